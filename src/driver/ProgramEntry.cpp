@@ -1,0 +1,3 @@
+#include "driver/ProgramEntry.h"
+
+int ProgramEntry(int, char **) { return 0; }

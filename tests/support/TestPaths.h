@@ -1,0 +1,29 @@
+// Where tests find the shared fixtures, the built product and scratch space.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace selvane::test {
+
+// The real-world archives beside the repository (override: SELVANE_FIXTURES).
+std::filesystem::path FixturesDir();
+// build/win32/selvane.exe of this checkout (override: SELVANE_EXE).
+std::filesystem::path Win32Exe();
+// A fresh, empty folder for one test; removed again when the holder goes away.
+class ScratchDir {
+public:
+  explicit ScratchDir(const std::string &tag = "t");
+  ~ScratchDir();
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+  const std::filesystem::path &path() const { return path_; }
+  std::filesystem::path operator/(const std::string &name) const { return path_ / name; }
+
+private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path &p);
+void WriteFileBytes(const std::filesystem::path &p, const std::string &bytes);
+
+} // namespace selvane::test
