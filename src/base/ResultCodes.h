@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-using HRESULT = std::int32_t;
-
 namespace selvane {
+
+using HRESULT = std::int32_t;
 
 constexpr HRESULT kOk = 0;                                              // S_OK
 constexpr HRESULT kFalse = 1;                                           // S_FALSE: bad data
@@ -31,6 +31,6 @@ constexpr bool Failed(HRESULT hr) { return hr < 0; }
 
 #define RINOK(expr)                   \
   do {                                \
-    const HRESULT rinok_hr_ = (expr); \
+    const ::selvane::HRESULT rinok_hr_ = (expr); \
     if (rinok_hr_ != 0) return rinok_hr_; \
   } while (0)
