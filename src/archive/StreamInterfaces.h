@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "archive/ObjectModel.h"
+#include "base/Text.h"
 
 namespace selvane {
 
