@@ -46,6 +46,7 @@ struct Block {
   uint64_t outSize = 0;
   std::vector<uint8_t> out;
   size_t outDone = 0;
+  size_t inDone = 0;  // input consumed, as far as decoding got
   int status = kStatusOk;
   std::thread thread;
 
@@ -68,6 +69,7 @@ struct Block {
         LzmaStatus st;
         status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
         inPos += n;
+        inDone = inPos;
         std::memcpy(out.data() + outDone, dec.Window() + start, dec.WindowPos() - start);
         outDone += dec.WindowPos() - start;
         if (status != kStatusOk) return;
@@ -241,7 +243,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     Block &b = *inFlight.front();
     b.Wait();
     int res = run.Write(b.out.data(), b.outDone);
-    run.inBase += b.in.size();  // only exact on success; failures stop the run
+    run.inBase += b.inDone;
     run.outBase += b.outDone;
     if (res == kStatusOk) res = b.status;
     if (res == kStatusOk) res = run.Progress(run.inBase, run.outBase);
