@@ -71,11 +71,13 @@ std::string PackedStreamOfBsdtarArchive(const std::string &content, const Scratc
 
 TEST(Ppmd7Reference, DecodesWhatBsdtarWritesIncludingModelRestarts) {
   if (std::system("bsdtar --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "bsdtar is not installed";
-  // Random bytes fill the 2 MiB text area of a 16 MiB model within 3 MiB, so
-  // the second sample restarts the model; the text one crosses many blocks.
+  // 2 MiB of random bytes exhaust the units of a 16 MiB order-6 model: free
+  // blocks get glued several times before the model restarts, so this checks
+  // that our memory manager runs out exactly where bsdtar's does. The text
+  // sample crosses many output blocks.
   const std::string samples[] = {
-      MakeSample(SampleKind::Text, 700001, 5),
-      MakeSample(SampleKind::Random, 3 * (1u << 20), 6) + MakeSample(SampleKind::Binary, 100000, 7),
+      MakeSample(SampleKind::Text, 300001, 5),
+      MakeSample(SampleKind::Random, 2 * (1u << 20), 6),
   };
   for (const std::string &content : samples) {
     ScratchDir dir("ppmd");

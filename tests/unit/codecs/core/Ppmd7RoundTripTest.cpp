@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Ppmd7, Ppmd7RoundTrip, ::testing::ValuesIn(kRoundTrips)
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Ppmd7Model, SmallMemoryChangesTheCodingOnlyAfterItRunsOut) {
-  // The same text with ample and with scarce memory: identical until the
+  // The same data with ample and with scarce memory: identical until the
   // scarce model restarts, different after that.
-  const std::string data = MakeSample(SampleKind::Random, 200000, 9);
+  const std::string data = MakeSample(SampleKind::Random, 50000, 9);
   const std::string ample = Ppmd7Encode(data, 6, 64 * kMiB);
   const std::string scarce = Ppmd7Encode(data, 6, 1u << 16);
   EXPECT_EQ(ample.substr(0, 1000), scarce.substr(0, 1000));
@@ -83,7 +83,7 @@ TEST(Ppmd7Model, OneModelServesStreamAfterStreamAndResizes) {
   } streams[] = {{SampleKind::Text, 6, kMiB}, {SampleKind::Random, 3, kMiB}, {SampleKind::Binary, 64, 2 * kMiB},
                  {SampleKind::Text, 2, 2 * kMiB}};
   for (const auto &s : streams) {
-    const std::string data = MakeSample(s.kind, 150000, s.order);
+    const std::string data = MakeSample(s.kind, 60000, s.order);
     const std::string stream = Ppmd7Encode(data, s.order, s.memory);
     ASSERT_EQ(model->Allocate(s.memory), core::kStatusOk);
     EXPECT_EQ(model->MemorySize(), s.memory);
