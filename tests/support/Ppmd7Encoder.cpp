@@ -143,8 +143,8 @@ void EncodeSymbol(Ppmd7Model &model, RangeEncoder &rc, int symbol) {
 
 std::string Ppmd7Encode(const std::string &data, unsigned order, uint32_t memorySize, bool endMark) {
   auto model = std::make_unique<Ppmd7Model>();
-  if (model->Allocate(memorySize) != core::kStatusOk) throw std::runtime_error("PPMd model memory");
-  model->Init(order);
+  if (model->Allocate(memorySize) != core::kStatusOk || model->Init(order) != core::kStatusOk)
+    throw std::runtime_error("PPMd model properties");
   std::string out;
   RangeEncoder rc(out);
   for (unsigned char c : data) EncodeSymbol(*model, rc, c);

@@ -6,12 +6,15 @@
 
 namespace selvane::core {
 
-void Ppmd7Model::Init(unsigned maxOrder) {
+Status Ppmd7Model::Init(unsigned maxOrder) {
+  if (maxOrder < kMinOrder || maxOrder > kMaxOrder) return kStatusUnsupported;
+  if (!mem_.IsAllocated()) return kStatusBadParameter;
   maxOrder_ = maxOrder;
   RestartModel();
   dummySee_.Shift = kPeriodBits;
   dummySee_.Summ = 0;
   dummySee_.Count = 64;
+  return kStatusOk;
 }
 
 void Ppmd7Model::RestartModel() {

@@ -68,9 +68,11 @@ public:
   bool IsAllocated() const { return mem_.IsAllocated(); }
   uint32_t MemorySize() const { return mem_.Size(); }
 
-  // Starts a fresh model of the given order (kMinOrder..kMaxOrder) in the
-  // allocated block.
-  void Init(unsigned maxOrder);
+  // Starts a fresh model of the given order in the allocated block:
+  // kStatusUnsupported for an order outside kMinOrder..kMaxOrder (the context
+  // chains are walked with room for kMaxOrder states), kStatusBadParameter
+  // when no block is allocated.
+  Status Init(unsigned maxOrder);
 
   // --- Coding steps ---------------------------------------------------------
 

@@ -90,7 +90,7 @@ TEST(Ppmd7Model, OneModelServesStreamAfterStreamAndResizes) {
     StringByteInput in(stream);
     core::Ppmd7RangeDecoder rc(in);
     ASSERT_TRUE(rc.Init());
-    model->Init(s.order);
+    ASSERT_EQ(model->Init(s.order), core::kStatusOk);
     std::string out(data.size(), '\0');
     int end = 0;
     EXPECT_EQ(core::Ppmd7DecodeBlock(*model, rc, reinterpret_cast<uint8_t *>(&out[0]), out.size(), in.exhausted, &end),
@@ -100,12 +100,15 @@ TEST(Ppmd7Model, OneModelServesStreamAfterStreamAndResizes) {
   }
 }
 
-TEST(Ppmd7Model, MemorySizeLimits) {
+TEST(Ppmd7Model, OrderAndMemorySizeLimits) {
   core::Ppmd7Model model;
+  EXPECT_EQ(model.Init(6), core::kStatusBadParameter);
   EXPECT_EQ(model.Allocate(2047), core::kStatusUnsupported);
   EXPECT_EQ(model.Allocate(0xFFFFFFFFu - 12 * 3 + 1), core::kStatusUnsupported);
   EXPECT_FALSE(model.IsAllocated());
   EXPECT_EQ(model.Allocate(2048), core::kStatusOk);
+  for (unsigned order : {0u, 1u, 65u, 255u}) EXPECT_EQ(model.Init(order), core::kStatusUnsupported) << order;
+  for (unsigned order : {2u, 64u}) EXPECT_EQ(model.Init(order), core::kStatusOk) << order;
   // The largest size is reserved, not touched: either the machine has the
   // address space or the model reports that it cannot be had.
   const int largest = model.Allocate(0xFFFFFFFFu - 12 * 3);

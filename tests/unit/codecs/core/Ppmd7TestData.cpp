@@ -49,13 +49,14 @@ Ppmd7DecodeResult Ppmd7DecodeAll(const std::string &stream, unsigned order, uint
   auto model = std::make_unique<core::Ppmd7Model>();
   result.status = model->Allocate(memorySize);
   if (result.status != core::kStatusOk) return result;
+  result.status = model->Init(order);
+  if (result.status != core::kStatusOk) return result;
   StringByteInput in(stream);
   core::Ppmd7RangeDecoder rc(in);
   if (!rc.Init() || in.exhausted) {
     result.status = core::kStatusDataError;
     return result;
   }
-  model->Init(order);
   std::string block(blockSize, '\0');
   while (result.output.size() < maxOutput) {
     const size_t want = std::min(blockSize, maxOutput - result.output.size());
