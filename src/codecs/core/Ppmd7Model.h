@@ -79,7 +79,10 @@ public:
   Ppmd7Context *MinContext() const { return minContext_; }
   Ppmd7State *Stats(const Ppmd7Context *c) const { return mem_.Ptr<Ppmd7State>(c->Stats); }
 
-  // The probability (of kBinScale) that a binary context's symbol comes next.
+  // The probability (of kBinScale) that a binary context's symbol comes next,
+  // chosen by the symbol's frequency, the suffix's size, the high bits of the
+  // previous and of this symbol, the last success and (bit 31 of the run
+  // length moved to 0x20) whether the run of successes is still negative.
   uint16_t &BinaryProbability() {
     Ppmd7State *s = minContext_->OneState();
     hiBitsFlag_ = kHighBitsFlag[foundState_->Symbol];
@@ -87,6 +90,7 @@ public:
     return binSumm_[s->Freq - 1][prevSuccess_ + kBinSuffixIndex[suffixStats - 1] + hiBitsFlag_ +
                                  2 * kHighBitsFlag[s->Symbol] + ((static_cast<uint32_t>(runLength_) >> 26) & 0x20)];
   }
+  // After a binary context's symbol came: raises its probability.
   static void UpdateBinaryHit(uint16_t &prob) { prob = static_cast<uint16_t>(prob + (1u << kIntBits) - Mean(prob)); }
   // After a binary context escaped: lowers its probability and sets the
   // initial escape estimate for the states the coming update adds.
