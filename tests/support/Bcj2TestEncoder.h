@@ -11,6 +11,9 @@ namespace selvane::test {
 struct Bcj2Streams {
   std::vector<uint8_t> main, call, jump, rangeCoded;
   std::vector<uint8_t> &operator[](unsigned stream);
+  const std::vector<uint8_t> &operator[](unsigned stream) const {
+    return const_cast<Bcj2Streams &>(*this)[stream];
+  }
 };
 
 // Decides for a branch at `position` with absolute target `target` whether
