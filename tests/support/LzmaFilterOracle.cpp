@@ -46,4 +46,11 @@ std::vector<uint8_t> FilterWithLiblzma(const std::vector<uint8_t> &plain, uint64
   return RunRaw(lzmaOnly, false, RunRaw(both, true, plain));
 }
 
+std::vector<uint8_t> DecodeRawLzma2(const std::vector<uint8_t> &packed) {
+  lzma_options_lzma lzma2{};
+  lzma2.dict_size = 1u << 26;  // the decoder only needs it at least as large as the encoder's
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
+  return RunRaw(filters, false, packed);
+}
+
 } // namespace selvane::test

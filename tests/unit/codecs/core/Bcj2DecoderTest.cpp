@@ -9,6 +9,9 @@
 
 #include "Bcj2TestEncoder.h"
 #include "CodeLikeData.h"
+#include "LzmaFilterOracle.h"
+#include "TestPaths.h"
+#include "codecs/core/Sha256.h"
 #include "codecs/core/Bcj2Decoder.h"
 #include "codecs/core/CoreTypes.h"
 
@@ -120,6 +123,36 @@ TEST(Bcj2Decoder, RoundTripsWholeAndInPiecesOfAnySize) {
       }
     }
   }
+}
+
+// bcj2_lzma2_1.7z (written by another 7z writer) holds one folder: LZMA2
+// feeding BCJ2's main input, and the call, jump and range-coded streams
+// stored as they are. Its header (not decoded here) gives the four packed
+// streams, back to back after the 32-byte signature header, and the sizes.
+TEST(Bcj2Decoder, RebuildsTheFolderOfARealBcj2Archive) {
+  const std::string archive = test::ReadFileBytes(test::FixturesDir() / "archives" / "bcj2_lzma2_1.7z");
+  const size_t packSizes[kBcj2NumStreams] = {9464, 1132, 1976, 39};
+  Bcj2Streams streams;
+  size_t offset = 32;
+  for (unsigned s = 0; s < kBcj2NumStreams; ++s) {
+    ASSERT_LE(offset + packSizes[s], archive.size());
+    streams[s].assign(archive.begin() + offset, archive.begin() + offset + packSizes[s]);
+    offset += packSizes[s];
+  }
+  streams.main = test::DecodeRawLzma2(streams.main);
+  ASSERT_EQ(streams.main.size(), 24220u);
+
+  const Bcj2Run run = DecodeBcj2(streams, 1000, 12);
+  ASSERT_TRUE(run.Clean());
+  ASSERT_EQ(run.output.size(), 27328u);
+  Sha256 sha;
+  sha.Update(run.output.data(), run.output.size());
+  uint8_t digest[Sha256::kDigestSize];
+  sha.Final(digest);
+  const uint8_t expected[] = {0x9f, 0x24, 0x00, 0x67, 0x93, 0xce, 0x80, 0xbf, 0xb9, 0x1d, 0xd6,
+                              0x6d, 0x8f, 0x65, 0xa3, 0x24, 0x1c, 0xfc, 0x2c, 0x24, 0x15, 0x5e,
+                              0xc9, 0x07, 0x38, 0x56, 0xcd, 0x45, 0x0a, 0xe4, 0x60, 0x88};
+  EXPECT_EQ(Bytes(digest, digest + 32), Bytes(expected, expected + 32));
 }
 
 TEST(Bcj2Decoder, StopsExactlyAtAnOutputLimitEvenInsideATarget) {
