@@ -7,8 +7,6 @@ namespace selvane::test {
 
 // The real-world archives beside the repository (override: SELVANE_FIXTURES).
 std::filesystem::path FixturesDir();
-// build/win32/selvane.exe of this checkout (override: SELVANE_EXE).
-std::filesystem::path Win32Exe();
 // A fresh, empty folder for one test; removed again when the holder goes away.
 class ScratchDir {
 public:

@@ -1,0 +1,36 @@
+// Runs the Windows build of the program under Wine with given arguments and
+// standard input, capturing standard output, standard error (as bytes) and
+// the exit code. The Wine settings come from scripts/wine-env; defaults here
+// let a single test binary run on its own as well.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvane::test {
+
+struct RunResult {
+  int exitCode = -1;
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::string standardInput;
+  std::filesystem::path workingDirectory;  // empty: the test's scratch folder is not implied
+  std::chrono::seconds timeout{60};
+};
+
+// The Windows executable the end-to-end tests drive (override: SELVANE_EXE).
+std::filesystem::path WindowsExe();
+
+// Runs `exe` (a .exe path on this machine) with `args` under Wine.
+RunResult RunUnderWine(const std::filesystem::path &exe, const std::vector<std::string> &args,
+                       const RunOptions &options = {});
+
+// The path as Windows programs under Wine see it (Z: maps the root).
+std::string WinePath(const std::filesystem::path &p);
+
+} // namespace selvane::test
