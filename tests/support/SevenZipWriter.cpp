@@ -189,29 +189,30 @@ SzItem &SevenZipWriter::AddItem(SzItem item) {
   return items.back();
 }
 
-SzItem &SevenZipWriter::AddFile(const UString &name, const std::string &data, Method method) {
-  folders.push_back(MakeFolder(method, {data}));
+SzItem &SevenZipWriter::AddStreamItem(const UString &name) {
   SzItem item;
   item.name = name;
   return AddItem(item);
+}
+
+SzItem &SevenZipWriter::AddFile(const UString &name, const std::string &data, Method method) {
+  folders.push_back(MakeFolder(method, {data}));
+  return AddStreamItem(name);
 }
 
 void SevenZipWriter::AddSolid(const std::vector<std::pair<UString, std::string>> &files, Method method) {
   std::vector<std::string> contents;
   for (const auto &f : files) {
     contents.push_back(f.second);
-    SzItem item;
-    item.name = f.first;
-    AddItem(item);
+    AddStreamItem(f.first);
   }
   folders.push_back(MakeFolder(method, contents));
 }
 
 SzItem &SevenZipWriter::AddEmptyFile(const UString &name) {
-  SzItem item;
-  item.name = name;
+  SzItem &item = AddStreamItem(name);
   item.hasStream = false;
-  return AddItem(item);
+  return item;
 }
 
 SzItem &SevenZipWriter::AddDirectory(const UString &name) {

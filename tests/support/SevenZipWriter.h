@@ -90,6 +90,8 @@ public:
   // folders' sub-streams one by one).
   void AddFolder(SzFolder folder) { folders.push_back(std::move(folder)); }
   SzItem &AddItem(SzItem item);
+  // An item with a data stream, bound to the next sub-stream.
+  SzItem &AddStreamItem(const UString &name);
 
   std::string Build() const;
   // The plain header as written before any packing (with damage applied).

@@ -70,7 +70,9 @@ TEST(DatabaseReader, ReadsFilesFoldersAndProperties) {
     EXPECT_EQ(db.IsItemAnti(i), expected[i].anti);
     EXPECT_EQ(db.fileFolder[i], expected[i].folder);
     EXPECT_EQ(f.crcDefined, f.hasStream);
-    if (f.hasStream) EXPECT_EQ(f.crc, TestCrc(contents[i]));
+    if (f.hasStream) {
+      EXPECT_EQ(f.crc, TestCrc(contents[i]));
+    }
     ASSERT_TRUE(db.mTimes[i]);
     EXPECT_EQ(*db.mTimes[i], 132000000000000000ull + i);
     EXPECT_EQ(db.attributes[i].has_value(), i % 2 == 0);
@@ -115,7 +117,7 @@ SzFolder FourInputFolder() {
 TEST(DatabaseReader, MultiCoderFolderRecordRoundTrips) {
   SevenZipWriter w;
   w.AddFolder(FourInputFolder());
-  w.AddItem({U("x86exe")});
+  w.AddStreamItem(U("x86exe"));
   LoadResult r = LoadArchive(w.Build());
   ASSERT_EQ(r.load, kOk);
   EXPECT_TRUE(NoFlags(r.db));
@@ -140,7 +142,7 @@ TEST(DatabaseReader, OutputCoderIsTheFirstOneNotBound) {
   f.bonds = {{1, 0}};
   SevenZipWriter w;
   w.AddFolder(f);
-  w.AddItem({U("a")});
+  w.AddStreamItem(U("a"));
   LoadResult r = LoadArchive(w.Build());
   ASSERT_EQ(r.load, kOk);
   EXPECT_EQ(r.db.folderOutputCoder[0], 1u);
@@ -155,10 +157,10 @@ TEST(DatabaseReader, EmptyFolderSubStreamsAndLinks) {
   none.crc.reset();
   w.AddFolder(none);
   w.AddFolder(MakeFolder(Method::kCopy, {"last"}));
-  w.AddItem({U("1")});
+  w.AddStreamItem(U("1"));
   w.AddEmptyFile(U("between"));
-  w.AddItem({U("2")});
-  w.AddItem({U("3")});
+  w.AddStreamItem(U("2"));
+  w.AddStreamItem(U("3"));
   LoadResult r = LoadArchive(w.Build());
   ASSERT_EQ(r.load, kOk);
   EXPECT_EQ(r.db.numUnpackStreams, (std::vector<uint32_t>{2, 0, 1}));

@@ -153,7 +153,7 @@ TEST_F(HandlerTest, EncryptedWhenAnyCoderOfTheFolderIsAes) {
   f.contents = {"xyz"};
   SevenZipWriter w;
   w.AddFolder(f);
-  w.AddItem({U("secret")});
+  w.AddStreamItem(U("secret"));
   w.AddFile(U("plain"), "p");
   ASSERT_EQ(Open(w.Build()), kOk);
   EXPECT_TRUE(Item(0, kpidEncrypted).AsBool());

@@ -80,7 +80,7 @@ TEST(HostileDatabase, DamagedArchivesFailWithTheRightFlag) {
          f.coders.assign(65, f.coders[0]);
          for (uint32_t i = 1; i < 65; i++) f.bonds.push_back({i - 1, i});
          w.AddFolder(f);
-         w.AddItem({U("x")});
+         w.AddStreamItem(U("x"));
        }, kUnsupported},
       {"reserved coder flag bits", [](SevenZipWriter &w) {
          w.damage.patchHeader = [](std::string &h) {
@@ -89,7 +89,7 @@ TEST(HostileDatabase, DamagedArchivesFailWithTheRightFlag) {
            h[at + 4] |= 0x40;
          };
        }, kUnsupported},
-      {"file count differs from sub-streams", [](SevenZipWriter &w) { w.AddItem({U("extra")}); }, kUnsupported},
+      {"file count differs from sub-streams", [](SevenZipWriter &w) { w.AddStreamItem(U("extra")); }, kUnsupported},
   };
   for (const DamageCase &c : cases) {
     SevenZipWriter w = Small();
