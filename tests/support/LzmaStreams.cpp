@@ -55,6 +55,21 @@ std::string EncodeLzma2(const std::string &data, uint32_t dictSize, uint32_t pre
   return RunEncoder(filters, data);
 }
 
+EncodedStream EncodeRawLzma(const std::string &data, bool endMarker, uint32_t dictSize) {
+  LzmaEncodeOptions options;
+  options.endMark = endMarker;
+  options.dictSize = dictSize;
+  const LzmaStream s = EncodeLzma(data, options);
+  return EncodedStream{std::vector<uint8_t>(s.props.begin(), s.props.end()), s.packed};
+}
+
+EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize) {
+  // The smallest property p whose dictionary (2 | p&1) << (p/2 + 11) holds dictSize.
+  uint8_t p = 0;
+  while (p < 40 && (uint64_t(2 | (p & 1)) << (p / 2 + 11)) < dictSize) p++;
+  return EncodedStream{{p}, EncodeLzma2(data, dictSize)};
+}
+
 std::string JoinLzma2Blocks(const std::vector<std::string> &streams) {
   std::string out;
   for (size_t i = 0; i < streams.size(); i++) {

@@ -23,6 +23,16 @@ LzmaStream EncodeLzma(const std::string &data, const LzmaEncodeOptions &options)
 
 // A raw LZMA2 stream: starts with a dictionary reset, ends with the 0 byte.
 std::string EncodeLzma2(const std::string &data, uint32_t dictSize = 1u << 20, uint32_t preset = 6);
+// The same streams with the coder properties a 7z folder stores beside them:
+// LZMA1 without header (by default no end marker: the folder's unpack size
+// ends it) and LZMA2 with its one dictionary property byte.
+struct EncodedStream {
+  std::vector<uint8_t> props;
+  std::string packed;
+};
+EncodedStream EncodeRawLzma(const std::string &data, bool endMarker = false, uint32_t dictSize = 1 << 20);
+EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize = 1 << 20);
+
 // Joins raw LZMA2 streams into one stream of independent blocks.
 std::string JoinLzma2Blocks(const std::vector<std::string> &streams);
 

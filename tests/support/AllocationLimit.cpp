@@ -1,0 +1,40 @@
+// The global allocation functions of the test programs, with a per-thread
+// cap that is off unless a ScopedAllocationLimit is alive.
+#include "AllocationLimit.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace selvane::test {
+
+namespace {
+thread_local size_t tLimit = 0; // 0: no limit
+thread_local bool tExceeded = false;
+} // namespace
+
+ScopedAllocationLimit::ScopedAllocationLimit(size_t maxBytes) : previous_(tLimit) {
+  tLimit = maxBytes;
+  tExceeded = false;
+}
+
+ScopedAllocationLimit::~ScopedAllocationLimit() { tLimit = previous_; }
+
+bool ScopedAllocationLimit::Exceeded() const { return tExceeded; }
+
+} // namespace selvane::test
+
+void *operator new(size_t size) {
+  using namespace selvane::test;
+  if (tLimit != 0 && size > tLimit) {
+    tExceeded = true;
+    throw std::bad_alloc();
+  }
+  if (void *p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+
+void *operator new[](size_t size) { return operator new(size); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, size_t) noexcept { std::free(p); }
+void operator delete[](void *p, size_t) noexcept { std::free(p); }
