@@ -9,7 +9,7 @@ namespace selvane {
 
 bool InstallerActions::CreateFolderChain(const UString &path) {
   for (size_t i = 0; i < path.size(); ++i) {
-    if (!IsPathSeparator(path[i])) continue;
+    if (i == 0 || !IsPathSeparator(path[i])) continue;  // a leading separator is the root, never created
     const UString folder = path.substr(0, i);
     if (!system_.PathExists(folder) && !system_.CreateFolder(folder)) return false;
   }
