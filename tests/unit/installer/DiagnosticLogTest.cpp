@@ -60,6 +60,9 @@ TEST(DiagnosticLog, FormatsTheDirectivesItKnows) {
   const UString name = u"a.exe";
   EXPECT_EQ(FormatLogText(u"%s=%d/%u %% %x %", {name, -3, 7u}), u"a.exe=-3/7 % %x %");
   EXPECT_EQ(FormatLogText(u"%s %s", {name}), u"a.exe ");
+  // The main sequence's call, with a literal: compiles, and writes nothing
+  // while the fixed folder has no marker.
+  WriteDiagnosticLog(u"%s", u"kAsk");
 }
 
 } // namespace
