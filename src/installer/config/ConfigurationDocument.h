@@ -1,0 +1,36 @@
+// Reading the installer configuration document (root TheConfigure, values in
+// Application, shortcuts in ShortcutConfig) into its stores.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Text.h"
+#include "installer/config/MapParameter.h"
+
+namespace selvane {
+
+using TextMap = MapParameter<UString, UString>;
+using ShortcutEntries = std::vector<std::unique_ptr<TextMap>>;
+
+// Resource type and name under which the document is stored.
+constexpr const char16_t *kConfigurationResourceType = u"XML";
+constexpr const char16_t *kConfigurationResourceName = u"CONFIGURE";
+
+// Fills `store` from the Application element (the first value of a key wins)
+// and `shortcuts` from the ShortcutConfig element, in document order. The
+// bytes end at the first zero byte. A document that does not parse, lacks the
+// root or lacks Application adds nothing (ShortcutConfig is then not read
+// either); the result says whether Application was found.
+bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, ShortcutEntries &shortcuts);
+
+// Whether the bytes are a well-formed XML document for the reader of this build.
+bool IsWellFormedConfiguration(const std::string &bytes);
+
+// What an installer would read, as text: "[Application]" and one line
+// key=value per entry in key order, then "[Shortcut]" and its fields for each
+// shortcut entry. Control characters and "%" in keys and values are written
+// as "%" and two hex digits. Tests and the build tool share this form.
+std::string ListConfiguration(const TextMap &store, const ShortcutEntries &shortcuts);
+
+} // namespace selvane

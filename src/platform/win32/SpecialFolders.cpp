@@ -1,0 +1,27 @@
+// Windows special folders through SHGetSpecialFolderPathW (no window, no
+// creation) and the temporary folder through GetTempPathW.
+#include "platform/SpecialFolders.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "platform/win32/WideText.h"
+
+namespace selvane::platform {
+
+UString GetSpecialFolder(int folderId) {
+  wchar_t buf[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, buf, folderId, FALSE)) return UString();
+  return FromWide(buf);
+}
+
+UString GetTempFolder() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) return UString();
+  return FromWide(buf);
+}
+
+UString DiagnosticLogFolder() { return u"C:\\log\\"; }
+
+} // namespace selvane::platform

@@ -1,0 +1,20 @@
+// Putting resources into a PE executable: the resource directory is rebuilt
+// with every existing resource kept (except those replaced) and placed in a
+// rebuilt last .rsrc section or a new section at the end.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "ResourceDirectory.h"
+
+namespace selvane::build {
+
+// `image` receives the executable without any overlay (data after its last
+// section: an old archive, a symbol table, a signature), ready for data to be
+// appended. Resources of `added` replace every language of the same type and
+// name. `notes` tells what was dropped. False with a reason when the stub
+// cannot take the resources.
+bool PutResources(const std::string &stub, const std::vector<Resource> &added, std::string &image,
+                  std::vector<std::string> &notes, std::string &error);
+
+} // namespace selvane::build

@@ -1,0 +1,224 @@
+// selvane-build: makes a self-extracting installer from the stub, an
+// installer configuration, optional registry data and a 7z archive, and shows
+// what an installer reads from a configuration document.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PeResourceWriter.h"
+#include "installer/actions/RandomInRange.h"
+#include "installer/config/ConfigurationDocument.h"
+#include "installer/config/DefaultConfiguration.h"
+#include "platform/FileHelpers.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+
+using namespace selvane;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "Usage:\n"
+    "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
+    "                [--registry DATA.reg] --output SETUP.exe\n"
+    "  selvane-build --show-config CONFIG.xml\n"
+    "\n"
+    "Writes CONFIG.xml (or the default configuration) and DATA.reg into the\n"
+    "stub's resources and appends the archive. --show-config lists the values\n"
+    "and shortcut entries an installer would read from CONFIG.xml.\n";
+
+struct Failure {
+  std::string message;
+};
+
+std::string Narrow(const UString &text) { return Utf16ToUtf8(text); }
+
+void Note(const std::string &text) { std::fprintf(stderr, "selvane-build: %s\n", text.c_str()); }
+
+// Whole file into memory, refusing files beyond `limit` bytes.
+std::string ReadWholeFile(const UString &path, uint64_t limit, const char *what) {
+  platform::InputFile file;
+  uint64_t length = 0;
+  if (!file.Open(path) || !file.GetLength(length))
+    throw Failure{std::string("cannot read the ") + what + " " + Narrow(path)};
+  if (length > limit) throw Failure{std::string("the ") + what + " " + Narrow(path) + " is too large"};
+  std::string bytes(static_cast<size_t>(length), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    uint32_t got = 0;
+    const uint64_t left = bytes.size() - done;
+    if (!file.Read(&bytes[done], left > (1u << 22) ? (1u << 22) : static_cast<uint32_t>(left), got) || got == 0)
+      throw Failure{std::string("cannot read the ") + what + " " + Narrow(path)};
+    done += got;
+  }
+  return bytes;
+}
+
+std::string LoadConfiguration(const UString &path) {
+  std::string bytes = ReadWholeFile(path, 16u << 20, "configuration");
+  if (bytes.find('\0') != std::string::npos)
+    throw Failure{"the configuration " + Narrow(path) + " holds a zero byte (not UTF-8 XML)"};
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);  // stored without byte-order mark
+  if (!IsWellFormedConfiguration(bytes))
+    throw Failure{"the configuration " + Narrow(path) + " is not well-formed XML"};
+  TextMap store;
+  ShortcutEntries shortcuts;
+  if (!ReadConfigurationDocument(bytes, store, shortcuts))
+    Note("warning: " + Narrow(path) +
+         " has no TheConfigure root with an Application element; the installer will use its defaults");
+  return bytes;
+}
+
+std::string LoadRegistryData(const UString &path) {
+  std::string bytes = ReadWholeFile(path, 16u << 20, "registry data");
+  const std::string utf16Header("\xFF\xFEW\0i\0n\0d\0o\0w\0s\0", 16);
+  if (bytes.compare(0, utf16Header.size(), utf16Header) != 0 && bytes.compare(0, 8, "REGEDIT4") != 0)
+    Note("warning: " + Narrow(path) + " does not look like a registry editor file");
+  return bytes;
+}
+
+class OutputWriter {
+public:
+  explicit OutputWriter(const UString &output) : output_(output) {}
+  ~OutputWriter() {
+    if (!committed_ && !temp_.empty()) {
+      file_.Close();
+      platform::RemoveFile(temp_);
+    }
+  }
+  // Opens a fresh file beside the output; the output itself is only replaced
+  // by Commit, so a failure never leaves a half-written installer.
+  void Open() {
+    for (int attempt = 0; attempt < 100 && temp_.empty(); ++attempt) {
+      const UString name = output_ + u".partial-" + AsciiToUString(std::to_string(RandomInRange(0, 99999999)).c_str());
+      if (file_.Create(name)) temp_ = name;
+    }
+    if (temp_.empty()) throw Failure{"cannot create a file beside " + Narrow(output_)};
+  }
+  void Write(const void *data, size_t size) {
+    if (!file_.Write(data, size)) throw Failure{"cannot write " + Narrow(temp_)};
+  }
+  void Commit() {
+    if (!file_.Close() || !platform::MoveFileReplacing(temp_, output_))
+      throw Failure{"cannot write " + Narrow(output_)};
+    committed_ = true;
+  }
+
+private:
+  UString output_;
+  UString temp_;
+  platform::NewFile file_;
+  bool committed_ = false;
+};
+
+void AppendArchive(const UString &path, OutputWriter &out) {
+  platform::InputFile file;
+  if (!file.Open(path)) throw Failure{"cannot read the archive " + Narrow(path)};
+  std::vector<char> buffer(1u << 20);
+  bool first = true;
+  for (;;) {
+    uint32_t got = 0;
+    if (!file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), got))
+      throw Failure{"cannot read the archive " + Narrow(path)};
+    if (got == 0) break;
+    if (first && (got < 6 || std::string(buffer.data(), 6) != std::string("7z\xBC\xAF\x27\x1C", 6)))
+      throw Failure{"the archive " + Narrow(path) + " is not a 7z archive"};
+    first = false;
+    out.Write(buffer.data(), got);
+  }
+  if (first) throw Failure{"the archive " + Narrow(path) + " is empty"};
+}
+
+UString FullPath(const UString &path) {
+  UString full;
+  platform::MakeFullPath(path, full);
+  return full;
+}
+
+int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
+          const UString *registryPath, const UString &outputPath) {
+  for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
+    if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
+      throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
+  }
+  const std::string stub = ReadWholeFile(stubPath, 256u << 20, "stub");
+  std::vector<build::Resource> resources;
+  resources.push_back({build::ResourceKey::Named(kConfigurationResourceType),
+                       build::ResourceKey::Named(kConfigurationResourceName), 0, 0,
+                       configPath ? LoadConfiguration(*configPath) : DefaultConfigurationDocument()});
+  if (registryPath)
+    resources.push_back({build::ResourceKey::Named(u"REGRES"), build::ResourceKey::Named(u"REGDATA"), 0, 0,
+                         LoadRegistryData(*registryPath)});
+  std::string image, error;
+  std::vector<std::string> notes;
+  if (!build::PutResources(stub, resources, image, notes, error))
+    throw Failure{"the stub " + Narrow(stubPath) + " cannot be used: " + error};
+  for (const std::string &note : notes) Note("note: " + note);
+
+  OutputWriter out(outputPath);
+  out.Open();
+  out.Write(image.data(), image.size());
+  AppendArchive(archivePath, out);
+  out.Commit();
+  return kExitOk;
+}
+
+int ShowConfiguration(const UString &path) {
+  const std::string bytes = ReadWholeFile(path, 16u << 20, "configuration");
+  TextMap store;
+  ShortcutEntries shortcuts;
+  if (!IsWellFormedConfiguration(bytes)) Note("warning: " + Narrow(path) + " is not well-formed XML");
+  ReadConfigurationDocument(bytes, store, shortcuts);
+  const std::string listing = ListConfiguration(store, shortcuts);
+  std::fwrite(listing.data(), 1, listing.size(), stdout);
+  return kExitOk;
+}
+
+int Usage(const std::string &problem) {
+  if (!problem.empty()) Note(problem);
+  std::fputs(kUsage, problem.empty() ? stdout : stderr);
+  return problem.empty() ? kExitOk : kExitUsage;
+}
+
+int Run(const std::vector<UString> &args) {
+  UString stub, archive, config, registry, output, show;
+  bool haveConfig = false, haveRegistry = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const UString &a = args[i];
+    if (a == u"--help" || a == u"-h") return Usage("");
+    UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
+                  : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
+                  : nullptr;
+    if (!slot) return Usage("unknown argument " + Narrow(a));
+    if (i + 1 == args.size() || args[i + 1].empty()) return Usage("missing value after " + Narrow(a));
+    if (!slot->empty()) return Usage(Narrow(a) + " given twice");
+    *slot = args[++i];
+    haveConfig |= slot == &config;
+    haveRegistry |= slot == &registry;
+  }
+  if (!show.empty()) {
+    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry)
+      return Usage("--show-config stands alone");
+    return ShowConfiguration(show);
+  }
+  if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
+  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return Run(platform::GetProcessArguments(argc, argv));
+  } catch (const Failure &f) {
+    Note("error: " + f.message);
+    return kExitFailure;
+  } catch (const std::bad_alloc &) {
+    Note("error: out of memory");
+    return kExitFailure;
+  }
+}
