@@ -19,6 +19,8 @@ fs::path FixturesDir() {
   return FromEnvOr("SELVANE_FIXTURES", fs::path(SELVANE_SOURCE_DIR) / ".." / "shared" / "fixtures");
 }
 
+fs::path Win32Exe() { return fs::path(SELVANE_SOURCE_DIR) / "build" / "win32" / "selvane.exe"; }
+
 ScratchDir::ScratchDir(const std::string &tag) {
   static std::mt19937_64 rng{std::random_device{}()};
   fs::path base = fs::path(SELVANE_BINARY_DIR) / "scratch";
