@@ -4,8 +4,13 @@
 
 #include "base/WindowsPath.h"
 #include "console/StdOutStream.h"
+#include "driver/CommandDispatcher.h"
 #include "driver/CommandLineParser.h"
 #include "driver/Failures.h"
+#include "extract/ExtractionOptions.h"
+#include "installer/actions/DiagnosticLog.h"
+#include "installer/actions/InstallerActions.h"
+#include "installer/config/InstallerConfig.h"
 #include "platform/FileSystem.h"
 #include "platform/Startup.h"
 
@@ -20,9 +25,25 @@ static UString JoinArguments(int argc, char **argv) {
   return platform::ArgumentsToWide(joined);
 }
 
+// Overwrite and update policies as the installer configuration names them.
+// Anything else (a lower-case spelling too) reads as absent.
+static UpdateMode UpdateModeFromConfig(const UString &value) {
+  if (value == u"UpdateFile") return UpdateMode::kUpdateNewer;
+  if (value == u"OnlyUpdateExistFile") return UpdateMode::kUpdateExistingOnly;
+  return UpdateMode::kReplaceAll;
+}
+
+static OverwriteMode OverwriteModeFromConfig(const UString &value) {
+  if (value == u"CoverAllFile") return OverwriteMode::kOverwriteAll;
+  if (value == u"CoverSkipExistFile") return OverwriteMode::kSkipExisting;
+  if (value != u"CoverBeforeCoverage") WriteDiagnosticLog(u"%s", u"kAsk");
+  return OverwriteMode::kAsk;
+}
+
 int RunMain(int argc, char **argv) {
-  const UString joinedArguments = JoinArguments(argc, argv);
-  (void)joinedArguments;
+  // Lives until RunMain returns on every path: it owns the command registry.
+  CommandDispatcher dispatcher;
+  if (dispatcher.Dispatch(JoinArguments(argc, argv))) return NExitCode::kSuccess;
 
   platform::HardenDllSearch();
   platform::UseOemCodePageForFileApis();
@@ -72,6 +93,26 @@ int RunMain(int argc, char **argv) {
   if (!platform::IsExistingFile(archivePath)) throw " cannot find sfx";
 
   if (command == Command::List) throw CSystemException(kNotImpl);
+
+  ExtractionOptions options;
+  options.yesToAll = parser[kSwitchYes].present;
+  options.testMode = command == Command::Test;
+  options.outputFolder = outputFolder;
+
+  InstallerConfig &config = InstallerConfig::Instance();
+  config.Load(nullptr);
+  InstallerActions::Instance().RunBeforeExtractPrograms();
+  options.updateMode = UpdateModeFromConfig(config.GetValue(u"SoftUpdateMode"));
+  options.overwriteMode = OverwriteModeFromConfig(config.GetValue(u"SoftCoverMode"));
+
+  // The configured target folder, not -o, decides where files go.
+  UString target = config.GetTargetFolder();
+  UString fullTarget;
+  if (platform::MakeFullPath(target, fullTarget)) target = fullTarget;
+  EnsureTrailingSeparator(target);
+  options.outputFolder = target;
+
+  InstallerActions::Instance().FinishInstall();
   return NExitCode::kSuccess;
 }
 

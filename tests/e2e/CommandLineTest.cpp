@@ -62,7 +62,8 @@ TEST(CommandLineE2E, ListCommandIsASystemErrorForNotImplemented) {
 }
 
 TEST(CommandLineE2E, EmptyFilterWordIsAnError) {
-  const RunResult r = RunUnderWine(WindowsExe(), {"x", "\"\""});
+  // An empty argument reaches the program as a pair of double quotes.
+  const RunResult r = RunUnderWine(WindowsExe(), {"x", ""});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err, "\n\nERROR:\nEmpty file path\n");
 }
