@@ -1,0 +1,192 @@
+// Decoding speed of the codec core against liblzma on the same data, made at
+// run time: ~64 MiB of text-like, executable-like and incompressible pieces.
+// Prints ratios of peer time to our time (above 1: ours is faster).
+#include <lzma.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codecs/core/Lzma2MtDecoder.h"
+#include "codecs/core/LzmaDecoder.h"
+
+using namespace selvane::core;
+
+namespace {
+
+std::string MakeData(size_t size) {
+  static const char *const kWords[] = {"the ", "archive ", "decoder ", "window ", "of ", "stream ",
+                                       "and ", "install ", "folder ", "data\n", "program ", "header ",
+                                       "value = ", "0x1F, ", "return ", "size ", "{\n", "}\n"};
+  std::mt19937 rng(1);
+  std::string out;
+  out.reserve(size + 8192);
+  while (out.size() < size) {
+    const uint32_t kind = rng() % 10;
+    const size_t run = 4096 + rng() % 65536;
+    if (kind < 6) {
+      for (size_t n = 0; out.size() < size && n < run / 5; n++) out += kWords[rng() % 18];
+    } else if (kind < 9) {
+      uint32_t addr = rng();
+      for (size_t n = 0; n < run / 8; n++) {
+        static const uint8_t kOps[] = {0xE8, 0x8B, 0x89, 0x48, 0x0F, 0xC3, 0x55, 0x5D};
+        out += char(kOps[rng() % 8]);
+        addr += rng() % 256;
+        for (int b = 0; b < 4; b++) out += char(addr >> (8 * b));
+        out += char(rng() % 8);
+        out += char(0);
+        out += char(rng() % 3 == 0 ? rng() : 0);
+      }
+    } else {
+      for (size_t n = 0; n < run; n++) out += char(rng());
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+std::string Encode(const std::string &data, lzma_vli filter, uint32_t dictSize) {
+  lzma_options_lzma opt;
+  lzma_lzma_preset(&opt, 6);
+  opt.dict_size = dictSize;
+  const lzma_filter filters[] = {{filter, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream strm = LZMA_STREAM_INIT;
+  if (lzma_raw_encoder(&strm, filters) != LZMA_OK) return {};
+  std::string out(data.size() + data.size() / 8 + 65536, '\0');
+  strm.next_in = reinterpret_cast<const uint8_t *>(data.data());
+  strm.avail_in = data.size();
+  strm.next_out = reinterpret_cast<uint8_t *>(&out[0]);
+  strm.avail_out = out.size();
+  const bool ok = lzma_code(&strm, LZMA_FINISH) == LZMA_STREAM_END;
+  out.resize(ok ? out.size() - strm.avail_out : 0);
+  lzma_end(&strm);
+  return out;
+}
+
+template <class F>
+double BestSeconds(int runs, F f) {
+  double best = 1e30;
+  for (int i = 0; i < runs; i++) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Decodes through a 1 MiB output buffer like a stream coder would.
+size_t LiblzmaDecode(const std::string &packed, uint32_t dictSize, std::vector<uint8_t> &out) {
+  lzma_options_lzma opt;
+  lzma_lzma_preset(&opt, 6);
+  opt.dict_size = dictSize;
+  const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
+  lzma_stream strm = LZMA_STREAM_INIT;
+  if (lzma_raw_decoder(&strm, filters) != LZMA_OK) return 0;
+  strm.next_in = reinterpret_cast<const uint8_t *>(packed.data());
+  strm.avail_in = packed.size();
+  size_t total = 0;
+  for (;;) {
+    strm.next_out = out.data();
+    strm.avail_out = out.size();
+    const lzma_ret ret = lzma_code(&strm, LZMA_RUN);
+    total += out.size() - strm.avail_out;
+    if (ret != LZMA_OK) break;
+  }
+  lzma_end(&strm);
+  return total;
+}
+
+size_t OurDecode(const std::string &packed, const uint8_t *props, LzmaDecoder &dec) {
+  if (dec.Allocate(props, kLzmaPropsSize) != kStatusOk) return 0;
+  const uint8_t *in = reinterpret_cast<const uint8_t *>(packed.data());
+  size_t inPos = 0, total = 0;
+  for (;;) {
+    const size_t start = dec.WindowPos();
+    const size_t limit = std::min(dec.WindowSize(), start + (size_t(1) << 20));
+    size_t n = std::min<size_t>(packed.size() - inPos, 1u << 20);
+    LzmaStatus st;
+    const int res = dec.DecodeToDic(limit, in + inPos, &n, kLzmaFinishAny, &st);
+    inPos += n;
+    total += dec.WindowPos() - start;
+    dec.WrapWindow();
+    if (res != kStatusOk || st == kLzmaStatusFinishedWithMark || (n == 0 && dec.WindowPos() == start)) break;
+  }
+  return total;
+}
+
+class MemSource final : public ByteSource {
+public:
+  explicit MemSource(const std::string &s) : s_(s) {}
+  int Read(void *buf, size_t *size) override {
+    *size = std::min(*size, s_.size() - pos_);
+    s_.copy(static_cast<char *>(buf), *size, pos_);
+    pos_ += *size;
+    return kStatusOk;
+  }
+
+private:
+  const std::string &s_;
+  size_t pos_ = 0;
+};
+
+class CountSink final : public ByteSink {
+public:
+  size_t Write(const void *, size_t size) override {
+    total += size;
+    return size;
+  }
+  uint64_t total = 0;
+};
+
+} // namespace
+
+int main() {
+  const size_t kSize = size_t(64) << 20;
+  const uint32_t kDict = 8u << 20;
+  const std::string data = MakeData(kSize);
+  const std::string packed = Encode(data, LZMA_FILTER_LZMA1, kDict);
+  uint8_t props[5] = {(2 * 5 + 0) * 9 + 3};
+  for (int i = 0; i < 4; i++) props[1 + i] = uint8_t(kDict >> (8 * i));
+  std::printf("data %zu bytes, LZMA %zu bytes\n", data.size(), packed.size());
+
+  std::vector<uint8_t> buf(1u << 20);
+  LzmaDecoder dec;
+  size_t peerOut = 0, ourOut = 0;
+  const double peer = BestSeconds(3, [&] { peerOut = LiblzmaDecode(packed, kDict, buf); });
+  const double ours = BestSeconds(3, [&] { ourOut = OurDecode(packed, props, dec); });
+  if (peerOut != kSize || ourOut != kSize) {
+    std::printf("lzma-decode: FAILED (output %zu / %zu)\n", ourOut, peerOut);
+    return 1;
+  }
+  std::printf("lzma-decode: %.3f (liblzma %.3f s, ours %.3f s)\n", peer / ours, peer, ours);
+
+  // LZMA2 of independently encoded 4 MiB blocks: two threads against one.
+  std::string lzma2;
+  for (size_t pos = 0; pos < kSize; pos += size_t(4) << 20) {
+    std::string block = Encode(data.substr(pos, size_t(4) << 20), LZMA_FILTER_LZMA2, 1u << 20);
+    if (!lzma2.empty()) lzma2.pop_back();
+    lzma2 += block;
+  }
+  auto run = [&](uint32_t threads, bool *isMt) {
+    Lzma2DecoderProps p;
+    p.numThreads = threads;
+    MemSource src(lzma2);
+    CountSink sink;
+    Lzma2MtDecoder mt;
+    const Lzma2DecodeResult r = mt.Decode(16, p, &sink, nullptr, true, &src, nullptr);
+    *isMt = r.isMt;
+    return r.status == kStatusOk && sink.total == kSize;
+  };
+  bool ok1 = true, ok2 = true, mt1 = false, mt2 = false;
+  const double one = BestSeconds(3, [&] { ok1 = run(1, &mt1) && ok1; });
+  const double two = BestSeconds(3, [&] { ok2 = run(2, &mt2) && ok2; });
+  if (!ok1 || !ok2 || !mt2) {
+    std::printf("lzma2-mt-decode: FAILED\n");
+    return 1;
+  }
+  std::printf("lzma2-mt-decode: %.3f (1 thread %.3f s, 2 threads %.3f s)\n", one / two, one, two);
+  return 0;
+}

@@ -1,0 +1,98 @@
+// AES key expansion (FIPS-197) into the equivalent-inverse-cipher schedule
+// that both block paths use, and the choice of block path.
+#include "codecs/core/AesCbcDecoder.h"
+
+#include <cstring>
+
+#include "codecs/core/AesBlockPaths.h"
+
+namespace selvane::core {
+namespace {
+
+using aes::LoadLe32;
+using aes::StoreLe32;
+
+uint32_t SubWord(uint32_t w, const aes::Tables &t) {
+  return uint32_t{t.sbox[w & 0xFF]} | uint32_t{t.sbox[(w >> 8) & 0xFF]} << 8 |
+         uint32_t{t.sbox[(w >> 16) & 0xFF]} << 16 | uint32_t{t.sbox[w >> 24]} << 24;
+}
+
+// The decryption tables hold InvMixColumns(InvSubBytes(x)), so feeding them
+// SubBytes(x) leaves InvMixColumns alone.
+uint32_t InvMixColumn(uint32_t w, const aes::Tables &t) {
+  return t.decrypt[0][t.sbox[w & 0xFF]] ^ t.decrypt[1][t.sbox[(w >> 8) & 0xFF]] ^
+         t.decrypt[2][t.sbox[(w >> 16) & 0xFF]] ^ t.decrypt[3][t.sbox[w >> 24]];
+}
+
+} // namespace
+
+bool AesHardwareAvailable() { return aes::HardwareBlockFunction() != nullptr; }
+
+AesCbcDecoder::AesCbcDecoder() : iv_{}, roundKeys_{} { UsePath(AesPath::kFastest); }
+
+bool AesCbcDecoder::UsePath(AesPath path) {
+  const AesBlockFunction hardware = aes::HardwareBlockFunction();
+  switch (path) {
+  case AesPath::kPortable:
+    decryptBlocks_ = aes::DecryptBlocksPortable;
+    return true;
+  case AesPath::kHardware:
+    if (!hardware) return false;
+    decryptBlocks_ = hardware;
+    return true;
+  case AesPath::kFastest:
+    decryptBlocks_ = hardware ? hardware : aes::DecryptBlocksPortable;
+    return true;
+  }
+  return false;
+}
+
+bool AesCbcDecoder::UsesHardware() const { return decryptBlocks_ != aes::DecryptBlocksPortable; }
+
+bool AesCbcDecoder::SetKey(const uint8_t *key, size_t keySize) {
+  if (keySize != 16 && keySize != 24 && keySize != 32) return false;
+  const aes::Tables &t = aes::GetTables();
+  const unsigned nk = static_cast<unsigned>(keySize / 4);
+  const unsigned rounds = nk + 6;
+  const unsigned numWords = 4 * (rounds + 1);
+
+  // Words pack key bytes little-endian, so RotWord is a right rotation and
+  // the round constant goes into the low byte.
+  uint32_t w[4 * (kAesMaxRounds + 1)];
+  for (unsigned i = 0; i < nk; ++i) w[i] = LoadLe32(key + 4 * i);
+  uint8_t rcon = 1;
+  for (unsigned i = nk; i < numWords; ++i) {
+    uint32_t temp = w[i - 1];
+    if (i % nk == 0) {
+      temp = SubWord((temp >> 8) | (temp << 24), t) ^ rcon;
+      rcon = static_cast<uint8_t>((rcon << 1) ^ ((rcon & 0x80) ? 0x1B : 0));
+    } else if (nk > 6 && i % nk == 4) {
+      temp = SubWord(temp, t);
+    }
+    w[i] = w[i - nk] ^ temp;
+  }
+
+  // Equivalent inverse cipher: the round keys in reverse order with the inner
+  // ones passed through InvMixColumns, which is also the schedule that the
+  // processor's AESDEC instruction expects.
+  for (unsigned r = 0; r <= rounds; ++r) {
+    for (unsigned c = 0; c < 4; ++c) {
+      uint32_t k = w[4 * (rounds - r) + c];
+      if (r != 0 && r != rounds) k = InvMixColumn(k, t);
+      StoreLe32(roundKeys_ + kAesBlockSize * r + 4 * c, k);
+    }
+  }
+  rounds_ = rounds;
+  return true;
+}
+
+void AesCbcDecoder::SetIv(const uint8_t *iv) { std::memcpy(iv_, iv, kAesBlockSize); }
+
+size_t AesCbcDecoder::Decrypt(uint8_t *data, size_t size) {
+  if (rounds_ == 0) return 0;
+  const size_t numBlocks = size / kAesBlockSize;
+  if (numBlocks != 0) decryptBlocks_(roundKeys_, rounds_, iv_, data, numBlocks);
+  return numBlocks * kAesBlockSize;
+}
+
+} // namespace selvane::core

@@ -1,0 +1,333 @@
+// LZMA2 stream decoding. One thread: read, decode through the window in output
+// steps, write. Several threads: the main thread reads ahead, walks the chunk
+// headers (without decoding) to cut the stream where the dictionary is reset,
+// hands each complete block to a worker that decodes it into memory, and
+// writes finished blocks in order. The last block, and any block that breaks a
+// limit or does not parse, is decoded by the single-thread path from the bytes
+// already read, so end-of-stream rules and error positions exist once.
+#include "codecs/core/Lzma2MtDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace selvane::core {
+namespace {
+
+// Serves bytes already read before handing on to the real source.
+class PrefixedSource final : public ByteSource {
+public:
+  PrefixedSource(const uint8_t *data, size_t size, ByteSource *rest)
+      : data_(data), size_(size), rest_(rest) {}
+  int Read(void *buf, size_t *size) override {
+    if (size_ == 0) return rest_->Read(buf, size);
+    const size_t n = std::min(*size, size_);
+    std::memcpy(buf, data_, n);
+    data_ += n;
+    size_ -= n;
+    *size = n;
+    return kStatusOk;
+  }
+
+private:
+  const uint8_t *data_;
+  size_t size_;
+  ByteSource *rest_;
+};
+
+// One dictionary-reset block: its whole input, decoded by a worker into `out`.
+struct Block {
+  uint8_t prop = 0;
+  std::vector<uint8_t> in;
+  uint64_t outSize = 0;
+  std::vector<uint8_t> out;
+  size_t outDone = 0;
+  size_t inDone = 0;  // input consumed, as far as decoding got
+  int status = kStatusOk;
+  std::thread thread;
+
+  ~Block() { Wait(); }
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+
+  void Decode() {
+    try {
+      out.resize(size_t(outSize));
+      Lzma2Decoder dec;
+      status = dec.Allocate(prop, outSize);
+      if (status != kStatusOk) return;
+      size_t inPos = 0;
+      for (;;) {
+        const size_t start = dec.WindowPos();
+        const size_t limit = start + size_t(std::min<uint64_t>(dec.WindowSize() - start, outSize - outDone));
+        size_t n = in.size() - inPos;
+        LzmaStatus st;
+        status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
+        inPos += n;
+        inDone = inPos;
+        std::memcpy(out.data() + outDone, dec.Window() + start, dec.WindowPos() - start);
+        outDone += dec.WindowPos() - start;
+        if (status != kStatusOk) return;
+        dec.WrapWindow();
+        if (outDone == outSize) {
+          // The headers promised exactly this much; the block must end here.
+          if (inPos != in.size() || st != kLzmaStatusMaybeFinishedWithoutMark) status = kStatusDataError;
+          return;
+        }
+        if (st == kLzmaStatusNeedsMoreInput || st == kLzmaStatusFinishedWithMark) {
+          status = kStatusDataError;
+          return;
+        }
+      }
+    } catch (const std::bad_alloc &) {
+      status = kStatusOutOfMemory;
+    }
+  }
+};
+
+// Chunk header walker: finds chunk starts and sizes without decoding.
+class ChunkScanner {
+public:
+  enum class Event { kNone, kChunkStart, kHeaderDone };
+
+  bool InData() const { return skip_ != 0; }
+  size_t Skip(size_t avail) {
+    const size_t n = size_t(std::min<uint64_t>(skip_, avail));
+    skip_ -= n;
+    return n;
+  }
+  bool AtControl() const { return pos_ == 0 && skip_ == 0; }
+  // Feeds one header byte; at a control byte the caller inspects it first.
+  Event Feed(uint8_t b) {
+    hdr_[pos_++] = b;
+    if (pos_ == 1) {
+      len_ = b >= 0x80 ? (b >= 0xC0 ? 6 : 5) : 3;
+      return Event::kChunkStart;
+    }
+    if (pos_ < len_) return Event::kNone;
+    pos_ = 0;
+    unpack_ = (uint32_t(hdr_[0] >= 0x80 ? hdr_[0] & 0x1F : 0) << 16 | uint32_t(hdr_[1]) << 8 | hdr_[2]) + 1;
+    skip_ = hdr_[0] >= 0x80 ? (uint32_t(hdr_[3]) << 8 | hdr_[4]) + 1 : unpack_;
+    return Event::kHeaderDone;
+  }
+  uint32_t UnpackSize() const { return unpack_; }
+  uint32_t PackedData() const { return skip_; }
+
+private:
+  uint8_t hdr_[6] = {};
+  unsigned pos_ = 0, len_ = 0;
+  uint32_t unpack_ = 0;
+  uint64_t skip_ = 0;
+};
+
+} // namespace
+
+struct Lzma2MtDecoder::Run {
+  uint8_t prop;
+  const Lzma2DecoderProps &props;
+  ByteSink *out;
+  const uint64_t *outSize;
+  bool finishMode;
+  ProgressSink *progress;
+  uint64_t inBase = 0;   // input consumed before the current path
+  uint64_t outBase = 0;  // output written before the current path
+
+  int Write(const uint8_t *data, size_t size) {
+    if (size != 0 && out->Write(data, size) != size) return kStatusWriteError;
+    return kStatusOk;
+  }
+  int Progress(uint64_t in, uint64_t outDone) {
+    return progress ? progress->Progress(in, outDone) : kStatusOk;
+  }
+};
+
+Lzma2DecodeResult Lzma2MtDecoder::Decode(uint8_t prop, const Lzma2DecoderProps &props, ByteSink *out,
+                                         const uint64_t *outSize, bool finishMode, ByteSource *in,
+                                         ProgressSink *progress) {
+  Run run{prop, props, out, outSize, finishMode, progress};
+  if (prop > kLzma2MaxProp) return {kStatusUnsupported};
+  try {
+    return props.numThreads > 1 ? DecodeMulti(run, in) : DecodeSingle(run, in);
+  } catch (const std::bad_alloc &) {
+    return {kStatusOutOfMemory, run.inBase, run.outBase};
+  }
+}
+
+Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
+  Lzma2DecodeResult r{kStatusOk, run.inBase, run.outBase, false};
+  const uint64_t outLimit = run.outSize ? *run.outSize - std::min(*run.outSize, run.outBase) : kLzmaNoOutputCap;
+  r.status = single_.Allocate(run.prop, outLimit);
+  if (r.status != kStatusOk) return r;
+  const size_t bufSize = std::max<size_t>(run.props.inBufSize_ST, 1);
+  if (inBuf_.size() != bufSize) inBuf_.assign(bufSize, 0);
+  const size_t outStep = std::max<size_t>(run.props.outStep_ST, 1);
+  size_t inPos = 0, inLim = 0;
+  bool eof = false;
+  uint64_t produced = 0;
+  size_t writePos = single_.WindowPos();
+  for (;;) {
+    if (inPos == inLim && !eof) {
+      size_t size = inBuf_.size();
+      const int res = in->Read(inBuf_.data(), &size);
+      if (res != kStatusOk) {
+        r.status = res;
+        return r;
+      }
+      eof = size == 0;
+      inPos = 0;
+      inLim = size;
+    }
+    const size_t start = single_.WindowPos();
+    size_t limit = std::min(single_.WindowSize(), writePos + outStep);
+    LzmaFinishMode mode = kLzmaFinishAny;
+    if (run.outSize && limit - start >= outLimit - produced) {
+      limit = start + size_t(outLimit - produced);
+      if (run.finishMode) mode = kLzmaFinishEnd;
+    }
+    size_t n = inLim - inPos;
+    LzmaStatus st;
+    const int res = single_.DecodeToDic(limit, inBuf_.data() + inPos, &n, mode, &st);
+    inPos += n;
+    r.inProcessed += n;
+    produced += single_.WindowPos() - start;
+    const bool outFinished = run.outSize && produced == outLimit;
+    const bool stop = res != kStatusOk || st == kLzmaStatusFinishedWithMark ||
+                      (outFinished && st != kLzmaStatusNeedsMoreInput) ||
+                      (st == kLzmaStatusNeedsMoreInput && eof) ||
+                      (n == 0 && single_.WindowPos() == start && st != kLzmaStatusNeedsMoreInput);
+    if (stop || single_.WindowPos() == single_.WindowSize() || single_.WindowPos() - writePos >= outStep) {
+      const int w = run.Write(single_.Window() + writePos, single_.WindowPos() - writePos);
+      r.outProcessed = run.outBase + produced;
+      if (w != kStatusOk) {
+        r.status = w;
+        return r;
+      }
+      single_.WrapWindow();
+      writePos = single_.WindowPos();
+      const int p = run.Progress(r.inProcessed, r.outProcessed);
+      if (p != kStatusOk) {
+        r.status = p;
+        return r;
+      }
+    }
+    if (!stop) continue;
+    if (res != kStatusOk) {
+      r.status = res;
+    } else if (st == kLzmaStatusFinishedWithMark) {
+      if (run.finishMode && run.outSize && produced != outLimit) r.status = kStatusDataError;
+    } else if (st == kLzmaStatusNeedsMoreInput) {
+      r.status = kStatusInputEof;
+    } else if (outFinished) {
+      r.status = kStatusOk;
+    } else {
+      r.status = kStatusDataError;
+    }
+    return r;
+  }
+}
+
+Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
+  const Lzma2DecoderProps &props = run.props;
+  std::deque<std::unique_ptr<Block>> inFlight;
+  uint64_t dispatchedOut = 0;
+  bool usedThreads = false;
+
+  // Writes the oldest block; a failed block ends the stream with its status
+  // after the output it produced before the failure.
+  auto retire = [&]() -> int {
+    Block &b = *inFlight.front();
+    b.Wait();
+    int res = run.Write(b.out.data(), b.outDone);
+    run.inBase += b.inDone;
+    run.outBase += b.outDone;
+    if (res == kStatusOk) res = b.status;
+    if (res == kStatusOk) res = run.Progress(run.inBase, run.outBase);
+    inFlight.pop_front();
+    return res;
+  };
+  auto finishWith = [&](int status) {
+    inFlight.clear();  // blocks join their workers as they go
+    return Lzma2DecodeResult{status, run.inBase, run.outBase, usedThreads};
+  };
+
+  auto cur = std::make_unique<Block>();
+  cur->prop = run.prop;
+  std::vector<uint8_t> buf(std::max<size_t>(props.inBufSize_MT, 16));
+  ChunkScanner scan;
+  bool firstChunk = true;
+  for (;;) {
+    size_t size = buf.size();
+    const int readRes = in->Read(buf.data(), &size);
+    bool final = readRes != kStatusOk || size == 0;
+    size_t i = 0, segStart = 0;
+    while (!final && i < size) {
+      if (scan.InData()) {
+        i += scan.Skip(size - i);
+        continue;
+      }
+      const uint8_t b = buf[i];
+      if (scan.AtControl()) {
+        if (b == 0 || (b > 2 && b < 0x80) || (firstChunk && !Lzma2IsDictionaryReset(b))) {
+          final = true;
+          break;
+        }
+        if (Lzma2IsDictionaryReset(b) && !firstChunk) {
+          // `cur` is complete: all of its chunks were seen.
+          if (run.outSize && dispatchedOut + cur->outSize >= *run.outSize) {
+            final = true;
+            break;
+          }
+          cur->in.insert(cur->in.end(), buf.begin() + segStart, buf.begin() + i);
+          segStart = i;
+          if (inFlight.size() >= props.numThreads) {
+            const int res = retire();
+            if (res != kStatusOk) return finishWith(res);
+          }
+          dispatchedOut += cur->outSize;
+          Block *job = cur.get();
+          try {
+            job->thread = std::thread([job]() { job->Decode(); });
+            usedThreads = true;
+          } catch (const std::system_error &) {
+            job->Decode();
+          }
+          inFlight.push_back(std::move(cur));
+          cur = std::make_unique<Block>();
+          cur->prop = run.prop;
+        }
+        firstChunk = false;
+      }
+      i++;
+      if (scan.Feed(b) == ChunkScanner::Event::kHeaderDone) {
+        cur->outSize += scan.UnpackSize();
+        const uint64_t inSoFar = cur->in.size() + (i - segStart) + scan.PackedData();
+        if (cur->outSize > props.outBlockMax || inSoFar > props.inBlockMax) final = true;
+      }
+    }
+    if (!final) {
+      cur->in.insert(cur->in.end(), buf.begin() + segStart, buf.begin() + size);
+      continue;
+    }
+    // Everything from the start of `cur` goes through the single-thread path.
+    while (!inFlight.empty()) {
+      const int res = retire();
+      if (res != kStatusOk) return finishWith(res);
+    }
+    // After a read error the source is asked again once the bytes read are
+    // used up, and reports its failure to the single-thread path.
+    std::vector<uint8_t> prefix = std::move(cur->in);
+    if (readRes == kStatusOk) prefix.insert(prefix.end(), buf.begin() + segStart, buf.begin() + size);
+    cur.reset();
+    PrefixedSource rest(prefix.data(), prefix.size(), in);
+    Lzma2DecodeResult r = DecodeSingle(run, &rest);
+    r.isMt = usedThreads;
+    return r;
+  }
+}
+
+} // namespace selvane::core

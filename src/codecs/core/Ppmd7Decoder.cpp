@@ -1,0 +1,122 @@
+// Symbol decoding of the 7z PPMd method: one symbol from the current context,
+// or escapes down the suffix chain with the symbols already ruled out masked.
+#include "codecs/core/Ppmd7Decoder.h"
+
+#include <cstring>
+
+namespace selvane::core {
+
+namespace {
+
+inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
+  // 0xFF for a symbol still possible, 0 for one ruled out by an escape; used
+  // as an AND mask on frequencies.
+  uint8_t charMask[256];
+  Ppmd7Context *mc = model.MinContext();
+  if (mc->NumStats != 1) {
+    Ppmd7State *s = model.Stats(mc);
+    const uint32_t summFreq = mc->SummFreq;
+    const uint32_t count = rc.GetThreshold(summFreq);
+    uint32_t hiCnt = s->Freq;
+    if (count < hiCnt) {
+      rc.Decode(0, s->Freq);
+      const uint8_t symbol = s->Symbol;
+      model.UpdateFirst(s);
+      return symbol;
+    }
+    model.OnFirstMiss();
+    unsigned i = mc->NumStats - 1;
+    do {
+      if ((hiCnt += (++s)->Freq) > count) {
+        rc.Decode(hiCnt - s->Freq, s->Freq);
+        const uint8_t symbol = s->Symbol;
+        model.UpdateOther(s);
+        return symbol;
+      }
+    } while (--i);
+    if (count >= summFreq) return kPpmd7DataError;
+    model.OnMultiEscape();
+    rc.Decode(hiCnt, summFreq - hiCnt);
+    std::memset(charMask, 0xFF, sizeof(charMask));
+    charMask[s->Symbol] = 0;
+    i = mc->NumStats - 1;
+    do {
+      charMask[(--s)->Symbol] = 0;
+    } while (--i);
+  } else {
+    uint16_t &prob = model.BinaryProbability();
+    Ppmd7State *s = mc->OneState();
+    if (rc.DecodeBit(prob) == 0) {
+      Ppmd7Model::UpdateBinaryHit(prob);
+      const uint8_t symbol = s->Symbol;
+      model.UpdateBinary(s);
+      return symbol;
+    }
+    model.OnBinaryEscape(prob);
+    std::memset(charMask, 0xFF, sizeof(charMask));
+    charMask[s->Symbol] = 0;
+  }
+
+  for (;;) {
+    Ppmd7State *ps[256];
+    const unsigned numMasked = model.MinContext()->NumStats;
+    if (!model.EscapeToSuffix(numMasked)) return kPpmd7EndMark;
+    mc = model.MinContext();
+
+    // Collect the states not ruled out yet; there are exactly this many.
+    const unsigned num = mc->NumStats - numMasked;
+    uint32_t hiCnt = 0;
+    Ppmd7State *s = model.Stats(mc);
+    unsigned i = 0;
+    do {
+      const unsigned keep = charMask[s->Symbol];
+      hiCnt += s->Freq & keep;
+      ps[i] = s++;
+      i += keep & 1;
+    } while (i != num);
+
+    uint32_t freqSum;
+    Ppmd7See *see = model.MakeEscapeFreq(numMasked, &freqSum);
+    freqSum += hiCnt;
+    const uint32_t count = rc.GetThreshold(freqSum);
+    if (count < hiCnt) {
+      Ppmd7State **pps = ps;
+      for (hiCnt = 0; (hiCnt += (*pps)->Freq) <= count; pps++) {
+      }
+      s = *pps;
+      rc.Decode(hiCnt - s->Freq, s->Freq);
+      Ppmd7Model::UpdateSee(see);
+      const uint8_t symbol = s->Symbol;
+      model.UpdateAfterEscape(s);
+      return symbol;
+    }
+    if (count >= freqSum) return kPpmd7DataError;
+    rc.Decode(hiCnt, freqSum - hiCnt);
+    see->Summ = static_cast<uint16_t>(see->Summ + freqSum);
+    do {
+      charMask[ps[--i]->Symbol] = 0;
+    } while (i != 0);
+  }
+}
+
+} // namespace
+
+int Ppmd7DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) { return DecodeSymbol(model, rc); }
+
+size_t Ppmd7DecodeBlock(Ppmd7Model &model, Ppmd7RangeDecoder &rc, uint8_t *out, size_t size,
+                        const bool &inputExhausted, int *endSymbol) {
+  *endSymbol = 0;
+  size_t produced = 0;
+  while (produced < size) {
+    const int symbol = DecodeSymbol(model, rc);
+    if (symbol < 0) {
+      *endSymbol = symbol;
+      break;
+    }
+    if (inputExhausted) break;
+    out[produced++] = static_cast<uint8_t>(symbol);
+  }
+  return produced;
+}
+
+} // namespace selvane::core

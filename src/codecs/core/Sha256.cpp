@@ -1,0 +1,115 @@
+// SHA-256 (FIPS 180-4): message schedule and compression over 64-byte
+// blocks, with a one-block buffer for messages that arrive in pieces.
+#include "codecs/core/Sha256.h"
+
+#include <cstring>
+
+namespace selvane::core {
+namespace {
+
+constexpr uint32_t kRoundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+constexpr uint32_t kInitialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+constexpr uint32_t Rotr(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
+
+uint32_t LoadBe32(const uint8_t *p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
+}
+
+void StoreBe32(uint8_t *p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+} // namespace
+
+void Sha256::Init() {
+  std::memcpy(state_, kInitialState, sizeof(state_));
+  totalBytes_ = 0;
+}
+
+void Sha256::CompressBlocks(const uint8_t *data, size_t numBlocks) {
+  for (; numBlocks != 0; --numBlocks, data += kBlockSize) {
+    uint32_t w[64];
+    for (unsigned i = 0; i < 16; ++i) w[i] = LoadBe32(data + 4 * i);
+    for (unsigned i = 16; i < 64; ++i) {
+      const uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
+    for (unsigned i = 0; i < 64; ++i) {
+      const uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) +
+                          kRoundConstants[i] + w[i];
+      const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      h = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+    state_[4] += e;
+    state_[5] += f;
+    state_[6] += g;
+    state_[7] += h;
+  }
+}
+
+void Sha256::Update(const void *data, size_t size) {
+  if (size == 0) return;
+  const uint8_t *p = static_cast<const uint8_t *>(data);
+  size_t used = static_cast<size_t>(totalBytes_ % kBlockSize);
+  totalBytes_ += size;
+  if (used != 0) {
+    const size_t take = size < kBlockSize - used ? size : kBlockSize - used;
+    std::memcpy(buffer_ + used, p, take);
+    p += take;
+    size -= take;
+    used += take;
+    if (used < kBlockSize) return;
+    CompressBlocks(buffer_, 1);
+  }
+  // Whole blocks are compressed straight from the caller's memory.
+  CompressBlocks(p, size / kBlockSize);
+  std::memcpy(buffer_, p + size - size % kBlockSize, size % kBlockSize);
+}
+
+void Sha256::Final(uint8_t *digest) {
+  const uint64_t bitLength = totalBytes_ * 8;
+  size_t used = static_cast<size_t>(totalBytes_ % kBlockSize);
+  buffer_[used++] = 0x80;
+  if (used > kBlockSize - 8) {
+    std::memset(buffer_ + used, 0, kBlockSize - used);
+    CompressBlocks(buffer_, 1);
+    used = 0;
+  }
+  std::memset(buffer_ + used, 0, kBlockSize - 8 - used);
+  StoreBe32(buffer_ + kBlockSize - 8, static_cast<uint32_t>(bitLength >> 32));
+  StoreBe32(buffer_ + kBlockSize - 4, static_cast<uint32_t>(bitLength));
+  CompressBlocks(buffer_, 1);
+  for (unsigned i = 0; i < 8; ++i) StoreBe32(digest + 4 * i, state_[i]);
+  Init();
+}
+
+} // namespace selvane::core

@@ -1,0 +1,36 @@
+// Console output streams. Narrow texts are written as the bytes they are (the
+// program's own texts are stored in the console's encoding already); wide
+// texts are converted to the console code page. Writes go straight to the
+// system so standard output and standard error keep their relative order.
+#pragma once
+#include <cstdint>
+
+#include "base/Text.h"
+
+namespace selvane {
+
+class CStdOutStream {
+public:
+  enum class Target { Output, Error };
+  explicit CStdOutStream(Target target) : target_(target) {}
+
+  CStdOutStream &operator<<(const char *text);
+  CStdOutStream &operator<<(const AString &text);
+  CStdOutStream &operator<<(const UString &text);
+  CStdOutStream &operator<<(char c);
+  CStdOutStream &operator<<(uint64_t value);
+  CStdOutStream &operator<<(uint32_t value) { return *this << static_cast<uint64_t>(value); }
+  CStdOutStream &operator<<(int32_t value);
+  void WriteBytes(const void *data, size_t size);
+
+private:
+  Target target_;
+};
+
+// The process-wide output and error streams, set by the program entry.
+extern CStdOutStream *g_StdStream;
+extern CStdOutStream *g_ErrStream;
+CStdOutStream &StdOut();
+CStdOutStream &StdErr();
+
+} // namespace selvane

@@ -1,0 +1,66 @@
+#include "platform/Startup.h"
+
+#include <windows.h>
+
+#include <clocale>
+#include <cstdlib>
+
+namespace selvane::platform {
+
+void RememberArguments(int, char **) {}
+
+// The version record size the checks pass in (that of OSVERSIONINFOW).
+static bool QueryVersion(OSVERSIONINFOW &info) {
+  info = OSVERSIONINFOW();
+  info.dwOSVersionInfoSize = 276;
+  return GetVersionExW(&info) != 0;
+}
+
+bool IsNtPlatform() {
+  OSVERSIONINFOW info;
+  return QueryVersion(info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+void HardenDllSearch() {
+  OSVERSIONINFOW info;
+  const bool vista = QueryVersion(info) && info.dwMajorVersion == 6 && info.dwMinorVersion == 0;
+  if (!vista) {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI *)(DWORD);
+    if (HMODULE kernel = GetModuleHandleW(L"kernel32.dll")) {
+      auto fn = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+          reinterpret_cast<void *>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+      if (fn && fn(0x0C00)) return;
+    }
+  }
+  wchar_t folder[262];
+  const UINT n = GetSystemDirectoryW(folder, 262);
+  if (n == 0 || n > 260) return;
+  std::wstring base(folder, n);
+  if (base.back() != L'\\') base.push_back(L'\\');
+  static const wchar_t *const kPreloaded[] = {L"UXTHEME", L"USERENV", L"SETUPAPI", L"APPHELP", L"PROPSYS",
+                                              L"DWMAPI",  L"CRYPTBASE", L"OLEACC", L"CLBCATQ"};
+  for (const wchar_t *name : kPreloaded) LoadLibraryExW((base + name + L".dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+void UseOemCodePageForFileApis() { SetFileApisToOEM(); }
+
+UString ProcessCommandLine() { return UString(reinterpret_cast<const char16_t *>(GetCommandLineW())); }
+
+UString ArgumentsToWide(const AString &text) {
+  setlocale(LC_ALL, "chs");
+  std::wstring out(text.size() + 1, L'\0');
+  const size_t n = mbstowcs(&out[0], text.c_str(), out.size());
+  setlocale(LC_ALL, "C");
+  if (n == static_cast<size_t>(-1)) return UString();
+  return UString(reinterpret_cast<const char16_t *>(out.data()), n);
+}
+
+bool GetOwnModulePath(UString &path) {
+  wchar_t buf[MAX_PATH + 1];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH + 1);
+  if (n == 0 || n > MAX_PATH) return false;
+  path = UString(reinterpret_cast<const char16_t *>(buf), n);
+  return true;
+}
+
+} // namespace selvane::platform

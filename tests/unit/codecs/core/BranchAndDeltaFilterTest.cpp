@@ -1,0 +1,156 @@
+// The branch converters and the Delta decoder against liblzma's encoders:
+// liblzma filters machine-code-like data, and our decoders, fed in pieces the
+// way the filter coder feeds them, must give back the original exactly.
+#include <gtest/gtest.h>
+#include <lzma.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "CodeLikeData.h"
+#include "LzmaFilterOracle.h"
+#include "codecs/core/BranchConverters.h"
+#include "codecs/core/DeltaDecoder.h"
+
+using namespace selvane;
+using namespace selvane::core;
+using test::CodeKind;
+
+namespace {
+
+// One filter run: (data, size, stream position) -> bytes final.
+using FilterRun = std::function<size_t(uint8_t *, size_t, uint32_t)>;
+
+struct FilterCase {
+  const char *name;
+  uint64_t lzmaFilter;
+  uint32_t deltaDistance;
+  CodeKind kind;
+  // A fresh decoder for one stream, its state captured inside.
+  std::function<FilterRun()> makeDecoder;
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.name; }
+
+FilterRun Stateless(BranchConverter convert) {
+  return [convert](uint8_t *d, size_t n, uint32_t pos) { return convert(d, n, pos); };
+}
+
+FilterRun X86Decoder() {
+  auto state = std::make_shared<uint32_t>(0);
+  return [state](uint8_t *d, size_t n, uint32_t pos) { return DecodeBranchX86(d, n, pos, state.get()); };
+}
+
+FilterRun DeltaFilter(unsigned distance) {
+  auto delta = std::make_shared<DeltaDecoder>();
+  EXPECT_TRUE(delta->SetDistance(distance));
+  return [delta](uint8_t *d, size_t n, uint32_t) {
+    delta->Decode(d, n);
+    return n;
+  };
+}
+
+// Feeds `in` in pieces of random sizes, keeping the unconverted tail and
+// presenting it again before the next piece; at the end the tail that cannot
+// be converted passes unchanged.
+std::vector<uint8_t> DecodeInPieces(const FilterRun &filter, const std::vector<uint8_t> &in, std::mt19937 &rng) {
+  std::vector<uint8_t> out, held;
+  uint32_t position = 0;
+  size_t next = 0;
+  for (;;) {
+    // Mostly around 64 KiB and odd, sometimes tiny, so units straddle pieces.
+    size_t piece = rng() % 3 == 0 ? 1 + rng() % 17 : (0x10000 - 2048 + rng() % 4096) | 1;
+    piece = std::min(piece, in.size() - next);
+    held.insert(held.end(), in.begin() + next, in.begin() + next + piece);
+    next += piece;
+    const bool last = next == in.size();
+    const size_t done = filter(held.data(), held.size(), position);
+    EXPECT_LE(done, held.size());
+    if (done == 0 && last) break;
+    out.insert(out.end(), held.begin(), held.begin() + done);
+    held.erase(held.begin(), held.begin() + done);
+    position += static_cast<uint32_t>(done);
+  }
+  out.insert(out.end(), held.begin(), held.end());
+  return out;
+}
+
+class FilterRoundTrip : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterRoundTrip, RestoresLiblzmaFilteredDataFedInPieces) {
+  const FilterCase &c = GetParam();
+  std::mt19937 rng(0x5EED);
+  for (size_t size : {size_t{0}, size_t{3}, size_t{17}, size_t{4099}, size_t{300001}}) {
+    const std::vector<uint8_t> plain = test::MakeCodeLike(c.kind, size, static_cast<uint32_t>(size * 7 + 1));
+    const std::vector<uint8_t> filtered = test::FilterWithLiblzma(plain, c.lzmaFilter, c.deltaDistance);
+    ASSERT_EQ(filtered.size(), plain.size());
+    if (size > 1000 && c.lzmaFilter != LZMA_FILTER_DELTA) {
+      EXPECT_NE(filtered, plain) << "the input planted no convertible instruction";
+    }
+    for (int run = 0; run < 3; ++run) {
+      const std::vector<uint8_t> decoded = DecodeInPieces(c.makeDecoder(), filtered, rng);
+      ASSERT_EQ(decoded, plain) << c.name << ", size " << size << ", run " << run;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, FilterRoundTrip,
+    ::testing::Values(
+        FilterCase{"x86", LZMA_FILTER_X86, 0, CodeKind::kX86, X86Decoder},
+        FilterCase{"ARM", LZMA_FILTER_ARM, 0, CodeKind::kArm, [] { return Stateless(DecodeBranchArm); }},
+        FilterCase{"ARMT", LZMA_FILTER_ARMTHUMB, 0, CodeKind::kArmThumb,
+                   [] { return Stateless(DecodeBranchArmThumb); }},
+        FilterCase{"PPC", LZMA_FILTER_POWERPC, 0, CodeKind::kPowerPc, [] { return Stateless(DecodeBranchPowerPc); }},
+        FilterCase{"SPARC", LZMA_FILTER_SPARC, 0, CodeKind::kSparc, [] { return Stateless(DecodeBranchSparc); }},
+        FilterCase{"IA64", LZMA_FILTER_IA64, 0, CodeKind::kIa64, [] { return Stateless(DecodeBranchIa64); }},
+        FilterCase{"Delta1", LZMA_FILTER_DELTA, 1, CodeKind::kX86, [] { return DeltaFilter(1); }},
+        FilterCase{"Delta2", LZMA_FILTER_DELTA, 2, CodeKind::kX86, [] { return DeltaFilter(2); }},
+        FilterCase{"Delta7", LZMA_FILTER_DELTA, 7, CodeKind::kX86, [] { return DeltaFilter(7); }},
+        FilterCase{"Delta100", LZMA_FILTER_DELTA, 100, CodeKind::kX86, [] { return DeltaFilter(100); }},
+        FilterCase{"Delta256", LZMA_FILTER_DELTA, 256, CodeKind::kX86, [] { return DeltaFilter(256); }}),
+    [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+TEST(BranchX86, ConvertsNothingUnderFiveBytesAndAWholeCallAtFive) {
+  uint32_t state = 0;
+  uint8_t four[] = {0xE8, 0, 0, 0};
+  EXPECT_EQ(DecodeBranchX86(four, sizeof(four), 0, &state), 0u);
+
+  // Absolute target 0 at position 0 is the displacement -5 of a call to 0.
+  uint8_t call[] = {0xE8, 0, 0, 0, 0};
+  EXPECT_EQ(DecodeBranchX86(call, sizeof(call), 0, &state), 5u);
+  const uint8_t expected[] = {0xE8, 0xFB, 0xFF, 0xFF, 0xFF};
+  EXPECT_EQ(std::vector<uint8_t>(call, call + 5), std::vector<uint8_t>(expected, expected + 5));
+}
+
+TEST(BranchConverters, LeaveTheTailShorterThanOneUnit) {
+  struct Case { BranchConverter convert; size_t size; size_t final; } cases[] = {
+      {DecodeBranchArm, 11, 8},       {DecodeBranchPowerPc, 3, 0}, {DecodeBranchSparc, 9, 8},
+      {DecodeBranchIa64, 15, 0},      {DecodeBranchIa64, 33, 32},  {DecodeBranchArmThumb, 3, 0},
+      {DecodeBranchArmThumb, 7, 4},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8_t> zeros(c.size);
+    EXPECT_EQ(c.convert(zeros.data(), zeros.size(), 0), c.final) << "size " << c.size;
+  }
+}
+
+TEST(DeltaDecoder, CarriesHistoryAcrossCallsAndRejectsBadDistances) {
+  DeltaDecoder delta;
+  EXPECT_FALSE(delta.SetDistance(0));
+  EXPECT_FALSE(delta.SetDistance(257));
+  EXPECT_EQ(delta.Distance(), 1u);
+  uint8_t first[] = {1, 1, 1};
+  delta.Decode(first, 3);
+  EXPECT_EQ(std::vector<uint8_t>(first, first + 3), (std::vector<uint8_t>{1, 2, 3}));
+  uint8_t second[] = {1, 0xFF};
+  delta.Decode(second, 2);
+  EXPECT_EQ(std::vector<uint8_t>(second, second + 2), (std::vector<uint8_t>{4, 3}));
+  delta.Reset();
+  uint8_t third[] = {5};
+  delta.Decode(third, 1);
+  EXPECT_EQ(third[0], 5);
+}
+
+} // namespace
