@@ -54,7 +54,10 @@ HRESULT CDecoder::SetDecoderProperties2(const uint8_t *data, uint32_t size) {
 
   const uint8_t b0 = data[0];
   key_.costPower = b0 & 0x3F;
-  if ((b0 & 0xC0) == 0) return size == 1 ? kOk : kInvalidArg;
+  // Any form, the short one-byte form included, may only name a supported cost.
+  const HRESULT costResult =
+      key_.costPower <= kMaxCostPower || key_.costPower == DerivedKey::kNoHashCostPower ? kOk : kNotImpl;
+  if ((b0 & 0xC0) == 0) return size == 1 ? costResult : kInvalidArg;
   if (size < 2) return kInvalidArg;
   const uint8_t b1 = data[1];
   const unsigned saltSize = ((b0 >> 7) & 1) + (b1 >> 4);
@@ -63,8 +66,7 @@ HRESULT CDecoder::SetDecoderProperties2(const uint8_t *data, uint32_t size) {
   key_.saltSize = saltSize;
   std::memcpy(key_.salt, data + 2, saltSize);
   std::memcpy(iv_, data + 2 + saltSize, ivSize);
-  if (key_.costPower <= kMaxCostPower || key_.costPower == DerivedKey::kNoHashCostPower) return kOk;
-  return kNotImpl;
+  return costResult;
 }
 
 } // namespace selvane::NCrypto::N7z
