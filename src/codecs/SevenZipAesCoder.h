@@ -24,7 +24,8 @@ protected:
   uint8_t iv_[kIvSize] = {};
 };
 
-// The filter face shared by the directions: password in, AES filter behind.
+// The filter face: password in, AES filter behind. The interface list is
+// complete here, in answering order; the property parsing is the decoder's.
 class CBaseCoder : public CMyUnknownImp<ICompressFilter, ICryptoSetPassword, ICompressSetDecoderProperties2>,
                    public CBase {
 public:
