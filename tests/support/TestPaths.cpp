@@ -19,6 +19,8 @@ fs::path FixturesDir() {
   return FromEnvOr("SELVANE_FIXTURES", fs::path(SELVANE_SOURCE_DIR) / ".." / "shared" / "fixtures");
 }
 
+fs::path SourceDir() { return fs::path(SELVANE_SOURCE_DIR); }
+
 fs::path Win32Exe() { return fs::path(SELVANE_SOURCE_DIR) / "build" / "win32" / "selvane.exe"; }
 
 ScratchDir::ScratchDir(const std::string &tag) {

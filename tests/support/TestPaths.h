@@ -7,6 +7,8 @@ namespace selvane::test {
 
 // The real-world archives beside the repository (override: SELVANE_FIXTURES).
 std::filesystem::path FixturesDir();
+// The root of this checkout.
+std::filesystem::path SourceDir();
 // The product, build/win32/selvane.exe of this checkout (it may not be built).
 std::filesystem::path Win32Exe();
 // A fresh, empty folder for one test; removed again when the holder goes away.
