@@ -91,7 +91,15 @@ bool ParseXmlDocument(const std::string &utf8, XmlElement &document) {
   std::vector<OpenElement> open{{&document, FirstChild::Decided}};
   XmlNodeType type;
   HRESULT hr;
+  // Every node consumes at least one byte of the document. Some reader
+  // versions keep answering S_OK with no node at the end of a document that
+  // is cut short; the budget and the None check end the loop there.
+  size_t nodeBudget = utf8.size() + 1;
   while ((hr = reader.p->Read(&type)) == S_OK) {
+    if (type == XmlNodeType_None || nodeBudget-- == 0) {
+      hr = E_FAIL;
+      break;
+    }
     OpenElement &top = open.back();
     const WCHAR *value = nullptr;
     switch (type) {
