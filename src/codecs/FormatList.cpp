@@ -9,13 +9,14 @@
 // signature: the 7z format keeps the bytes in writable data with the first
 // byte one higher and decrements it in its add function, just before adding
 // the record.
+#include "archive/7z/Format7z.h"
 #include "codecs/FormatTable.h"
 
 namespace selvane {
 
 void AddBuiltinFormats(FormatTable &table) {
-  // The 7z and Split handlers add their rows here once they exist.
-  static_cast<void>(table);
+  NArchive::N7z::AddFormat7z(table);
+  // The Split handler adds its row here once it exists.
 }
 
 } // namespace selvane

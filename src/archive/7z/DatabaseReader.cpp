@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "archive/7z/ArchiveCrc.h"
-#include "archive/7z/FolderDecoding.h"
+#include "decode/FolderDecoder.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
 
@@ -208,13 +208,14 @@ HRESULT DatabaseReader::DecodeFolders(const FolderTable &table, uint64_t dataOff
   const uint64_t base = db.dataStart + dataOffset;
   if (!PackedStreamsInside(db, base, table)) return kFalse;
 
+  FolderDecoder decoder;
   for (uint32_t f = 0; f < table.numFolders; f++) {
     const uint64_t unpackSize = table.FolderUnpackSize(f);
     if (unpackSize > UINT32_MAX) throw CUnsupportedFeatureException();
     CMyComPtr<GrowingOutStream> outStream = MakeObject<GrowingOutStream>(static_cast<uint32_t>(unpackSize));
     bool dataAfterEnd = false;
-    RINOK(DecodeFolder(stream_.get(), base, table, f, nullptr, attempt, outStream.get(), nullptr, dataAfterEnd,
-                       passwordProvider_, *encrypted_, *passwordDefined_, *password_, false, 1, 0));
+    RINOK(decoder.Decode(stream_.get(), base, table, f, nullptr, attempt, outStream.get(), nullptr, dataAfterEnd,
+                         passwordProvider_, *encrypted_, *passwordDefined_, *password_, false, 1, 0));
     if (dataAfterEnd) headerError_ = true;
     std::vector<uint8_t> &bytes = outStream->Bytes();
     if (bytes.size() != unpackSize) throw CInArchiveException();

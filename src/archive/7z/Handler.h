@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "archive/7z/ArchiveDatabase.h"
-#include "archive/7z/ItemExtraction.h"
+#include "decode/FolderExtraction.h"
 #include "archive/ArchiveInterfaces.h"
 
 namespace selvane::NArchive::N7z {

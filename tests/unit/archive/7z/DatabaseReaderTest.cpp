@@ -5,6 +5,7 @@
 
 #include "ReaderTestUtil.h"
 #include "SevenZipWriter.h"
+#include "TestCoders.h"
 #include "archive/7z/ContainerFormat.h"
 
 using namespace selvane;
@@ -283,19 +284,34 @@ TEST(DatabaseReader, EncodedHeaderWithoutFoldersIsAnEmptyDatabase) {
   EXPECT_EQ(r.db.NumFiles(), 0u);
 }
 
-TEST(DatabaseReader, EncodedHeaderWaitsForTheFolderDecoder) {
-  // Until the folder decoder is linked, an encoded header is an unsupported feature.
+TEST(DatabaseReader, EncodedHeadersAreDecoded) {
+  RegisterTestCoders();
   for (HeaderMode mode : {HeaderMode::kEncodedCopy, HeaderMode::kEncodedLzma}) {
-    SevenZipWriter w;
-    w.AddFile(U("f"), "data");
+    SevenZipWriter w = MixedArchive();
     w.headerMode = mode;
+    w.encodedComment = "outer";
     LoadResult r = LoadArchive(w.Build());
-    EXPECT_EQ(r.load, kFalse);
-    EXPECT_TRUE(r.db.isArchive);
-    EXPECT_TRUE(r.db.unsupportedFeatureError);
-    EXPECT_FALSE(r.db.headersError);
-    EXPECT_EQ(r.db.NumFiles(), 0u);
+    ASSERT_EQ(r.load, kOk);
+    EXPECT_TRUE(NoFlags(r.db));
+    ASSERT_EQ(r.db.NumFiles(), 6u);
+    EXPECT_EQ(Utf16ToUtf8(r.db.GetName(4)), "Grüße/日本.txt");
+    EXPECT_EQ(r.db.files[1].size, 300u);
+    // The plain header's own comment wins over the encoded header's.
+    EXPECT_EQ(std::string(r.db.comment.begin(), r.db.comment.end()), "hello comment");
   }
+}
+
+TEST(DatabaseReader, EncodedHeaderWithAnUnknownMethodIsAnUnsupportedFeature) {
+  // Streams info of one folder with one coder of method 7F 00 FF over the
+  // first four packed bytes.
+  const std::string header = std::string("\x17\x06\x00\x01\x09\x04\x00\x07\x0B\x01\x00\x01\x03\x7F\x00\xFF", 16) +
+                             std::string("\x0C\x04\x00\x00", 4);
+  LoadResult r = LoadArchive(WrapHeader("abcd", header));
+  EXPECT_EQ(r.load, kFalse);
+  EXPECT_TRUE(r.db.isArchive);
+  EXPECT_TRUE(r.db.unsupportedFeatureError);
+  EXPECT_FALSE(r.db.headersError);
+  EXPECT_EQ(r.db.NumFiles(), 0u);
 }
 
 } // namespace

@@ -1,6 +1,5 @@
-// Real archives from other 7z writers: those with plain headers are read in
-// full and checked against the manifest; those with encoded headers are
-// recognised and wait for the folder decoder.
+// Real archives from other 7z writers, read in full and checked against the
+// manifest, with plain and with encoded headers.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "ReaderTestUtil.h"
+#include "TestCoders.h"
 #include "TestPaths.h"
 #include "archive/7z/ContainerFormat.h"
 
@@ -93,14 +93,30 @@ TEST(FixtureArchives, SolidFolderLinksAndFolderRecords) {
   EXPECT_EQ(r.db.fileFolder[0], 0u);
 }
 
-TEST(FixtureArchives, EncodedHeadersWaitForTheFolderDecoder) {
-  for (const char *name : {"archives/copy.7z", "archives/test_1.7z", "archives/zerosize.7z",
-                           "archives/lzma2bcj2.7z", "archives/encrypted_3.7z"}) {
-    const LoadResult r = LoadFixture(name);
-    EXPECT_EQ(r.load, kFalse) << name;
-    EXPECT_TRUE(r.db.isArchive) << name;
-    EXPECT_TRUE(r.db.unsupportedFeatureError) << name;
+TEST(FixtureArchives, EncodedHeadersAreDecoded) {
+  RegisterTestCoders();
+  const auto manifest = ReadManifest();
+  for (const char *name : {"copy.7z", "test_1.7z", "zerosize.7z", "lzma2bcj2.7z"}) {
+    SCOPED_TRACE(name);
+    const LoadResult r = LoadFixture(std::string("archives/") + name);
+    ASSERT_EQ(r.load, kOk);
+    EXPECT_FALSE(r.db.headersError || r.db.unsupportedFeatureError || r.db.unsupportedFeatureWarning);
+    const auto rows = manifest.find(name);
+    if (rows == manifest.end()) continue;
+    ASSERT_EQ(r.db.NumFiles(), rows->second.size());
+    for (uint32_t i = 0; i < r.db.NumFiles(); i++) {
+      const std::string path = Utf16ToUtf8(r.db.GetName(i));
+      ASSERT_TRUE(rows->second.count(path)) << path;
+      EXPECT_EQ(r.db.files[i].size, rows->second.at(path).size) << path;
+    }
   }
+}
+
+TEST(FixtureArchives, EncryptedHeaderWithoutPasswordProviderIsUnsupported) {
+  const LoadResult r = LoadFixture("archives/encrypted_3.7z");
+  EXPECT_EQ(r.load, kFalse);
+  EXPECT_TRUE(r.db.isArchive);
+  EXPECT_TRUE(r.db.unsupportedFeatureError);
 }
 
 } // namespace

@@ -124,15 +124,15 @@ TEST_F(HandlerTest, FailedOpensKeepTheirFlags) {
   SevenZipWriter badCrc;
   badCrc.AddFile(U("f"), "x");
   badCrc.damage.nextHeaderCrc = 1;
-  SevenZipWriter unsupported;
-  unsupported.AddFile(U("f"), "x");
-  unsupported.headerMode = HeaderMode::kEncodedCopy;
+  // An encoded header whose one coder has a method nobody knows.
+  const std::string unknownMethodHeader =
+      std::string("\x17\x06\x00\x01\x09\x04\x00\x07\x0B\x01\x00\x01\x03\x7F\x00\xFF\x0C\x04\x00\x00", 20);
   const std::string full = badCrc.Build();
   const Case cases[] = {
       {"no signature", "not an archive at all, not even close to one", kFalse, 1},
       {"headers error", full, kFalse, 2},
       {"truncated", full.substr(0, full.size() - 1), kFalse, 32},
-      {"encoded header", unsupported.Build(), kFalse, 256},
+      {"encoded header, unknown method", WrapHeader("abcd", unknownMethodHeader), kFalse, 256},
       {"empty archive", WrapHeader("", ""), kOk, 0},
   };
   for (const Case &c : cases) {
