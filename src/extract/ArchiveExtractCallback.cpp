@@ -411,7 +411,8 @@ void CArchiveExtractCallback::ApplyFolderTimes() {
     order.emplace_back(static_cast<size_t>(std::count_if(path.begin(), path.end(), IsPathSeparator)), i);
   }
   // Deepest first; equal depths in the order the folders came.
-  std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::sort(order.begin(), order.end(),
+            [](const auto &a, const auto &b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   for (const auto &entry : order) {
     const FolderTimeRecord &record = folderTimes_[entry.second];
     platform::SetFolderTimes(record.path, record.creation.Get(), record.access.Get(), record.modification.Get());

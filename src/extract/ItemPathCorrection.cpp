@@ -60,7 +60,7 @@ std::vector<UString> CorrectItemPathParts(const std::vector<UString> &parts, boo
   for (size_t i = 0; i < parts.size(); ++i) {
     UString part = CorrectPathPart(parts[i]);
     const bool isFileName = !isFolder && i + 1 == parts.size();
-    if (part.empty() && isFileName) part = u"_";
+    if (part.empty() && isFileName) part.push_back(u'_');
     if (!part.empty()) corrected.push_back(std::move(part));
   }
   if (!isFolder && corrected.empty()) corrected.push_back(u"_");
