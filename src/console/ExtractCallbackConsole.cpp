@@ -112,6 +112,11 @@ AString ArchiveFlagsText(uint32_t flags) {
   return text;
 }
 
+void CExtractCallbackConsole::ClosePercents() {
+  Lock lock(ConsoleLock());
+  ClosePercentLine();
+}
+
 HRESULT CExtractCallbackConsole::ReportTotal(uint64_t total) {
   Lock lock(ConsoleLock());
   percent_.total = total;

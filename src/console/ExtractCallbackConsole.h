@@ -15,6 +15,10 @@ class CExtractCallbackConsole
       public COpenCallbackConsole {
 public:
   using COpenCallbackConsole::COpenCallbackConsole;
+  // The percent line never outlives the console object.
+  ~CExtractCallbackConsole() override { ClosePercents(); }
+  // Erases the percent line before the driver prints its summary.
+  void ClosePercents();
 
   uint64_t NumArchivesWithErrors() const { return numArcsWithError_; }
   uint64_t NumItemErrors() const { return numFileErrors_; }

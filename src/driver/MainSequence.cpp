@@ -130,6 +130,7 @@ int RunMain(int argc, char **argv) {
   ExtractionStats stats;
   HRESULT result = RunExtraction(*codecs, {archivePath}, *filter.FirstRoot(), options, console.get(), console.get(),
                                  errorMessage, stats);
+  console->ClosePercents();
 
   InstallerActions::Instance().FinishInstall();
 
@@ -137,6 +138,9 @@ int RunMain(int argc, char **argv) {
     *g_StdStream << "\nError: " << errorMessage;
     if (result == kOk) result = kFail;
   }
+  // A break (Ctrl+C, the answer q, input ending at a question) is reported
+  // as a break even though the interrupted archive was counted as failed.
+  if (result == kAbort) throw CSystemException(kAbort);
   if (console->NumArchivesWithErrors() == 0 && console->NumItemErrors() == 0) {
     if (result != kOk) throw CSystemException(result);
     return NExitCode::kSuccess;
