@@ -113,4 +113,25 @@ protected:
   ~IInArchiveGetStream() = default;
 };
 
+// Supplies the properties of the file being opened and opens further volumes
+// beside it.
+struct IArchiveOpenVolumeCallback : IUnknown {
+  static constexpr Guid kIid = MakeIid(0x06, 0x30);
+  virtual HRESULT GetVolumeProp(uint32_t propId, PropVariant *value) = 0;
+  // S_FALSE (and no stream) when the volume does not exist.
+  virtual HRESULT OpenVolume(const UString &name, IInStream **stream) = 0;
+
+protected:
+  ~IArchiveOpenVolumeCallback() = default;
+};
+
+// Tells the open callback that an archive inside another is being opened.
+struct IArchiveOpenSetSubArchiveName : IUnknown {
+  static constexpr Guid kIid = MakeIid(0x06, 0x50);
+  virtual HRESULT SetSubArchiveName(const UString &name) = 0;
+
+protected:
+  ~IArchiveOpenSetSubArchiveName() = default;
+};
+
 } // namespace selvane

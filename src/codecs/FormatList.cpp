@@ -10,13 +10,14 @@
 // byte one higher and decrements it in its add function, just before adding
 // the record.
 #include "archive/7z/Format7z.h"
+#include "archive/split/Registration.h"
 #include "codecs/FormatTable.h"
 
 namespace selvane {
 
 void AddBuiltinFormats(FormatTable &table) {
   NArchive::N7z::AddFormat7z(table);
-  // The Split handler adds its row here once it exists.
+  NArchive::NSplit::AddFormat(table);
 }
 
 } // namespace selvane

@@ -22,6 +22,10 @@ CStdOutStream &StdErr() {
 
 void CStdOutStream::WriteBytes(const void *data, size_t size) {
   const uint8_t *p = static_cast<const uint8_t *>(data);
+  if (capture_) {
+    capture_->append(reinterpret_cast<const char *>(p), size);
+    return;
+  }
   while (size) {
     const uint32_t chunk = size > (1u << 15) ? (1u << 15) : static_cast<uint32_t>(size);
     uint32_t written = 0;

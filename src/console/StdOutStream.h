@@ -13,6 +13,8 @@ class CStdOutStream {
 public:
   enum class Target { Output, Error };
   explicit CStdOutStream(Target target) : target_(target) {}
+  // Collects everything written in `capture` instead (for checking output).
+  explicit CStdOutStream(AString *capture) : target_(Target::Output), capture_(capture) {}
 
   CStdOutStream &operator<<(const char *text);
   CStdOutStream &operator<<(const AString &text);
@@ -25,6 +27,7 @@ public:
 
 private:
   Target target_;
+  AString *capture_ = nullptr;
 };
 
 // The process-wide output and error streams, set by the program entry.

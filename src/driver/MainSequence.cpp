@@ -3,11 +3,16 @@
 #include "driver/MainSequence.h"
 
 #include "base/WindowsPath.h"
+#include "codecs/Codecs.h"
+#include "console/ExtractCallbackConsole.h"
+#include "console/StdInLineReader.h"
 #include "console/StdOutStream.h"
 #include "driver/CommandDispatcher.h"
 #include "driver/CommandLineParser.h"
 #include "driver/Failures.h"
+#include "driver/ItemFilter.h"
 #include "extract/ExtractionOptions.h"
+#include "extract/ExtractionRun.h"
 #include "installer/actions/DiagnosticLog.h"
 #include "installer/actions/InstallerActions.h"
 #include "installer/config/InstallerConfig.h"
@@ -81,18 +86,27 @@ int RunMain(int argc, char **argv) {
     *g_StdStream << "ERROR: Unknown command:\n" << plain[0] << "\n";
     return NExitCode::kUserError;
   }
-  for (size_t i = 1; i < plain.size(); ++i)
-    if (plain[i].empty()) throw "Empty file path";
+  ItemFilter filter;
+  for (size_t i = 1; i < plain.size(); ++i) filter.AddWord(true, plain[i], true, true);
+  if (plain.size() <= 1) filter.AddWord(true, u"*", true, true);
+  filter.Finalise();
 
   const bool passwordDefined = parser[kSwitchPassword].present;
   const UString password = passwordDefined ? parser[kSwitchPassword].values[0] : UString();
   UString outputFolder = parser[kSwitchOutput].present ? parser[kSwitchOutput].values[0] : UString();
   EnsureTrailingSeparator(outputFolder);
-  (void)password;
 
   if (!platform::IsExistingFile(archivePath)) throw " cannot find sfx";
 
+  CMyComPtr<CCodecs> codecs = MakeObject<CCodecs>();
+  const HRESULT loaded = codecs->LoadFormats();
+  if (loaded != kOk) throw CSystemException(loaded);
+
   if (command == Command::List) throw CSystemException(kNotImpl);
+
+  CMyComPtr<CExtractCallbackConsole> console =
+      MakeObject<CExtractCallbackConsole>(g_StdStream, g_ErrStream, g_StdStream, StandardInputLines());
+  console->SetPassword(passwordDefined, password);
 
   ExtractionOptions options;
   options.yesToAll = parser[kSwitchYes].present;
@@ -112,8 +126,28 @@ int RunMain(int argc, char **argv) {
   EnsureTrailingSeparator(target);
   options.outputFolder = target;
 
+  UString errorMessage;
+  ExtractionStats stats;
+  HRESULT result = RunExtraction(*codecs, {archivePath}, *filter.FirstRoot(), options, console.get(), console.get(),
+                                 errorMessage, stats);
+  console->ClosePercents();
+
   InstallerActions::Instance().FinishInstall();
-  return NExitCode::kSuccess;
+
+  if (!errorMessage.empty()) {
+    *g_StdStream << "\nError: " << errorMessage;
+    if (result == kOk) result = kFail;
+  }
+  // A break (Ctrl+C, the answer q, input ending at a question) is reported
+  // as a break even though the interrupted archive was counted as failed.
+  if (result == kAbort) throw CSystemException(kAbort);
+  if (console->NumArchivesWithErrors() == 0 && console->NumItemErrors() == 0) {
+    if (result != kOk) throw CSystemException(result);
+    return NExitCode::kSuccess;
+  }
+  if (console->NumArchivesWithErrors() != 0) *g_StdStream << "\nArchive Errors\n";
+  if (console->NumItemErrors() != 0) *g_StdStream << "\nSub items Errors: " << console->NumItemErrors() << "\n";
+  return NExitCode::kFatalError;
 }
 
 } // namespace selvane

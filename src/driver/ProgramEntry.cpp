@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "console/BreakHandler.h"
 #include "console/StdOutStream.h"
 #include "driver/Failures.h"
 #include "driver/MainSequence.h"
@@ -93,5 +94,12 @@ int ProgramEntry(int argc, char **argv) {
     *g_StdStream << "Unsupported Windows version";
     return NExitCode::kFatalError;
   }
-  return RunGuarded(argc, argv);
+  try {
+    // Registered for the whole main sequence, removed on every path.
+    NConsoleClose::CCtrlHandlerSetter breakHandler;
+    return RunGuarded(argc, argv);
+  } catch (const char *text) {
+    ReportText("ERROR:", AString(text));
+    return NExitCode::kFatalError;
+  }
 }

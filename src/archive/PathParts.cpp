@@ -1,0 +1,20 @@
+// Path splitting.
+#include "archive/PathParts.h"
+
+#include "base/WindowsPath.h"
+
+namespace selvane {
+
+std::vector<UString> SplitPathParts(const UString &path) {
+  if (path.empty()) return {};
+  std::vector<UString> parts(1);
+  for (char16_t c : path) {
+    if (IsPathSeparator(c))
+      parts.emplace_back();
+    else
+      parts.back().push_back(c);
+  }
+  return parts;
+}
+
+} // namespace selvane

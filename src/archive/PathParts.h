@@ -1,0 +1,13 @@
+// Splitting a path text into its parts, as item paths and filter words are split.
+#pragma once
+#include <vector>
+
+#include "base/Text.h"
+
+namespace selvane {
+
+// Splits at every "\" and "/"; adjacent separators give empty parts and a
+// trailing separator an empty last part; an empty path has no parts.
+std::vector<UString> SplitPathParts(const UString &path);
+
+} // namespace selvane
