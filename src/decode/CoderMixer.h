@@ -3,7 +3,6 @@
 // sizes, main coder, run).
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "codecs/MethodCoder.h"
@@ -13,11 +12,9 @@ namespace selvane::NCoderMixer2 {
 
 // A bond missing where a walk of a checked graph needs one; unreachable for
 // graphs that passed CheckAndMap.
-class CInternalError : public std::logic_error {
-public:
+struct CInternalError {
   static constexpr uint32_t kMissingBond = 20150213;
-  CInternalError() : std::logic_error("coder graph: missing bond"), code(kMissingBond) {}
-  uint32_t code;
+  uint32_t code = kMissingBond;
 };
 
 class CCoder {

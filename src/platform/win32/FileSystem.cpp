@@ -2,7 +2,7 @@
 // called with the paths exactly as given.
 #include "platform/FileSystem.h"
 
-#include <windows.h>
+#include "platform/win32/WideText.h"
 
 #include <cstdio>
 
@@ -10,8 +10,6 @@
 
 namespace selvane::platform {
 
-static const wchar_t *W(const UString &s) { return reinterpret_cast<const wchar_t *>(s.c_str()); }
-static UString U(const wchar_t *s) { return UString(reinterpret_cast<const char16_t *>(s)); }
 
 static FileTime FromWin(const FILETIME &ft) { return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 static FILETIME ToWin(FileTime t) {
@@ -35,7 +33,7 @@ bool GetCurrentFolder(UString &folder) {
   wchar_t buf[MAX_PATH + 1];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH + 1, buf);
   if (n == 0 || n > MAX_PATH) return false;
-  folder = U(buf);
+  folder = FromWide(buf);
   return true;
 }
 
@@ -95,11 +93,11 @@ static bool FindAlternateStream(const UString &file, UString stream, PathInfo &i
     return false;
   }
   StreamData sd;
-  HANDLE h = gStreamFunctions.first(W(file), 0, &sd, 0);
+  HANDLE h = gStreamFunctions.first(WidePtr(file), 0, &sd, 0);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool found = false;
   do {
-    if (EqualsIgnoreAsciiCase(U(sd.name), stream)) {
+    if (EqualsIgnoreAsciiCase(FromWide(sd.name), stream)) {
       found = true;
       break;
     }
@@ -123,7 +121,7 @@ static void FillFromFindData(const WIN32_FIND_DATAW &fd, PathInfo &info) {
   info.accessTime = FromWin(fd.ftLastAccessTime);
   info.modificationTime = FromWin(fd.ftLastWriteTime);
   info.size = (static_cast<uint64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
-  info.name = U(fd.cFileName);
+  info.name = FromWide(fd.cFileName);
   info.isAlternateStream = false;
 }
 
@@ -139,7 +137,7 @@ bool FindFileInfo(const UString &path, PathInfo &info) {
     return FindAlternateStream(path.substr(0, colon), path.substr(colon), info);
 
   if (IsDriveRoot(path)) {
-    const DWORD a = GetFileAttributesW(W(path));
+    const DWORD a = GetFileAttributesW(WidePtr(path));
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
     info.attributes = a;
     info.name = path.substr(path.size() - 3, 2);
@@ -151,7 +149,7 @@ bool FindFileInfo(const UString &path, PathInfo &info) {
     const size_t s = share.find_last_of(u"\\/");
     const UString shareName = share.substr(s + 1);
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(W(share + u"\\*"), &fd);
+    HANDLE h = FindFirstFileW(WidePtr(share + u"\\*"), &fd);
     if (h != INVALID_HANDLE_VALUE) {
       FindClose(h);
       if (fd.cFileName[0] == L'.' && fd.cFileName[1] == 0) FillFromFindData(fd, info);
@@ -159,20 +157,20 @@ bool FindFileInfo(const UString &path, PathInfo &info) {
       info.name = shareName;
       return true;
     }
-    const DWORD a = GetFileAttributesW(W(share));
+    const DWORD a = GetFileAttributesW(WidePtr(share));
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
     info.attributes = FILE_ATTRIBUTE_DIRECTORY;
     info.name = shareName;
     return true;
   }
   if (path.size() == 1 && IsPathSeparator(path[0])) {
-    const DWORD a = GetFileAttributesW(W(path));
+    const DWORD a = GetFileAttributesW(WidePtr(path));
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return false;
     info.attributes = a;
     return true;
   }
   WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(W(path), &fd);
+  HANDLE h = FindFirstFileW(WidePtr(path), &fd);
   if (h == INVALID_HANDLE_VALUE) return false;
   FindClose(h);
   FillFromFindData(fd, info);
@@ -184,8 +182,8 @@ bool IsExistingFile(const UString &path) {
   return FindFileInfo(path, info) && !info.IsDirectory();
 }
 
-uint32_t GetAttributes(const UString &path) { return GetFileAttributesW(W(path)); }
-bool SetAttributes(const UString &path, uint32_t attributes) { return SetFileAttributesW(W(path), attributes) != 0; }
+uint32_t GetAttributes(const UString &path) { return GetFileAttributesW(WidePtr(path)); }
+bool SetAttributes(const UString &path, uint32_t attributes) { return SetFileAttributesW(WidePtr(path), attributes) != 0; }
 
 bool SetAttributesFromArchive(const UString &path, uint32_t attributes) {
   if (attributes & 0xF0000000u) attributes &= 0x3FFF;
@@ -193,19 +191,19 @@ bool SetAttributesFromArchive(const UString &path, uint32_t attributes) {
 }
 
 bool DeleteFileForced(const UString &path) {
-  const DWORD a = GetFileAttributesW(W(path));
+  const DWORD a = GetFileAttributesW(WidePtr(path));
   if (a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY) && (a & FILE_ATTRIBUTE_READONLY)) {
-    if (!SetFileAttributesW(W(path), a & ~FILE_ATTRIBUTE_READONLY)) return false;
+    if (!SetFileAttributesW(WidePtr(path), a & ~FILE_ATTRIBUTE_READONLY)) return false;
   }
-  return DeleteFileW(W(path)) != 0;
+  return DeleteFileW(WidePtr(path)) != 0;
 }
 
-bool RemoveFolder(const UString &path) { return RemoveDirectoryW(W(path)) != 0; }
-bool MovePath(const UString &from, const UString &to) { return MoveFileW(W(from), W(to)) != 0; }
-bool CreateFolder(const UString &path) { return CreateDirectoryW(W(path), nullptr) != 0; }
+bool RemoveFolder(const UString &path) { return RemoveDirectoryW(WidePtr(path)) != 0; }
+bool MovePath(const UString &from, const UString &to) { return MoveFileW(WidePtr(from), WidePtr(to)) != 0; }
+bool CreateFolder(const UString &path) { return CreateDirectoryW(WidePtr(path), nullptr) != 0; }
 
 static bool IsFolder(const UString &path) {
-  const DWORD a = GetFileAttributesW(W(path));
+  const DWORD a = GetFileAttributesW(WidePtr(path));
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -220,7 +218,7 @@ bool CreateFolderTree(const UString &path) {
   // Walk up until a level can be created or already exists.
   UString cur = p;
   for (;;) {
-    if (CreateDirectoryW(W(cur), nullptr)) break;
+    if (CreateDirectoryW(WidePtr(cur), nullptr)) break;
     const DWORD e = ::GetLastError();
     if (e == ERROR_ALREADY_EXISTS) {
       if (IsFolder(cur)) break;
@@ -235,7 +233,7 @@ bool CreateFolderTree(const UString &path) {
     size_t next = p.find_first_of(u"\\/", cur.size() + 1);
     if (next == UString::npos) next = p.size();
     cur = p.substr(0, next);
-    if (!CreateDirectoryW(W(cur), nullptr) && !IsFolder(cur)) return false;
+    if (!CreateDirectoryW(WidePtr(cur), nullptr) && !IsFolder(cur)) return false;
   }
   return true;
 }
@@ -249,7 +247,7 @@ static bool SetHandleTimes(HANDLE h, const FileTime *c, const FileTime *a, const
 }
 
 bool SetFolderTimes(const UString &path, const FileTime *c, const FileTime *a, const FileTime *m) {
-  HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   const bool ok = SetHandleTimes(h, c, a, m);
@@ -273,7 +271,7 @@ InputFile::~InputFile() { Close(); }
 
 bool InputFile::Open(const UString &path) {
   Close();
-  HANDLE h = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
@@ -321,7 +319,7 @@ OutputFile::~OutputFile() { Close(); }
 
 bool OutputFile::Open(const UString &path, uint32_t disposition) {
   Close();
-  HANDLE h = CreateFileW(W(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(WidePtr(path), GENERIC_WRITE, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   handle_ = reinterpret_cast<intptr_t>(h);
   return true;
@@ -391,7 +389,7 @@ UString GetSystemErrorText(uint32_t code) {
     std::snprintf(tmp, sizeof(tmp), "Error #%08X", code);
     return AsciiToUString(tmp);
   }
-  UString text = U(buf);
+  UString text = FromWide(buf);
   LocalFree(buf);
   if (text.size() >= 2 && text[text.size() - 2] == u'\r' && text.back() == u'\n') text.resize(text.size() - 2);
   return text;
@@ -403,20 +401,17 @@ static constexpr int kConversionFailure = 282228;
 
 AString ToConsoleText(const UString &text) {
   if (text.empty()) return AString();
-  const int n = WideCharToMultiByte(CP_OEMCP, 0, W(text), static_cast<int>(text.size()), nullptr, 0, "_", nullptr);
+  const int n = WideCharToMultiByte(CP_OEMCP, 0, WidePtr(text), static_cast<int>(text.size()), nullptr, 0, "_", nullptr);
   if (n <= 0) throw kConversionFailure;
   AString out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, W(text), static_cast<int>(text.size()), &out[0], n, "_", nullptr);
+  WideCharToMultiByte(CP_OEMCP, 0, WidePtr(text), static_cast<int>(text.size()), &out[0], n, "_", nullptr);
   return out;
 }
 
 UString FromConsoleText(const AString &text) {
-  if (text.empty()) return UString();
-  const int n = MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) throw kConversionFailure;
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), &out[0], n);
-  return UString(reinterpret_cast<const char16_t *>(out.data()), out.size());
+  UString out;
+  if (!CodePageToUString(CP_OEMCP, text, out)) throw kConversionFailure;
+  return out;
 }
 
 } // namespace selvane::platform

@@ -1,6 +1,6 @@
 #include "platform/Startup.h"
 
-#include <windows.h>
+#include "platform/win32/WideText.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -35,11 +35,11 @@ void HardenDllSearch() {
   wchar_t folder[262];
   const UINT n = GetSystemDirectoryW(folder, 262);
   if (n == 0 || n > 260) return;
-  std::wstring base(folder, n);
-  if (base.back() != L'\\') base.push_back(L'\\');
-  static const wchar_t *const kPreloaded[] = {L"UXTHEME", L"USERENV", L"SETUPAPI", L"APPHELP", L"PROPSYS",
-                                              L"DWMAPI",  L"CRYPTBASE", L"OLEACC", L"CLBCATQ"};
-  for (const wchar_t *name : kPreloaded) LoadLibraryExW((base + name + L".dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  UString base(reinterpret_cast<const char16_t *>(folder), n);
+  if (base.back() != u'\\') base.push_back(u'\\');
+  static const char16_t *const kPreloaded[] = {u"UXTHEME", u"USERENV", u"SETUPAPI", u"APPHELP", u"PROPSYS",
+                                               u"DWMAPI",  u"CRYPTBASE", u"OLEACC", u"CLBCATQ"};
+  for (const char16_t *name : kPreloaded) LoadLibraryExW(WidePtr(base + name + u".dll"), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void UseOemCodePageForFileApis() { SetFileApisToOEM(); }
@@ -48,11 +48,12 @@ UString ProcessCommandLine() { return UString(reinterpret_cast<const char16_t *>
 
 UString ArgumentsToWide(const AString &text) {
   setlocale(LC_ALL, "chs");
-  std::wstring out(text.size() + 1, L'\0');
-  const size_t n = mbstowcs(&out[0], text.c_str(), out.size());
+  UString out(text.size() + 1, u'\0');
+  const size_t n = mbstowcs(reinterpret_cast<wchar_t *>(&out[0]), text.c_str(), out.size());
   setlocale(LC_ALL, "C");
   if (n == static_cast<size_t>(-1)) return UString();
-  return UString(reinterpret_cast<const char16_t *>(out.data()), n);
+  out.resize(n);
+  return out;
 }
 
 bool GetOwnModulePath(UString &path) {
