@@ -37,12 +37,18 @@ void DecodeUnderAddressCap(const std::function<CoderRun()> &decode) {
   _exit(run.result == kOk && run.output == ToBytes(Plain()) ? 0 : 1);
 }
 
+CoderRun Refused() {
+  CoderRun run;
+  run.result = kFail;
+  return run;
+}
+
 CoderRun DecodeLzma() {
   EncodedStream s = EncodeRawLzma(Plain());
   for (int i = 1; i < 5; ++i) s.props[i] = 0xFF;  // a 4 GiB dictionary
   auto decoder = MakeObject<NCompress::NLzma::CDecoder>();
   decoder->SetFinishMode(1);
-  if (decoder->SetDecoderProperties2(s.props.data(), 5) != kOk) return {kFail};
+  if (decoder->SetDecoderProperties2(s.props.data(), 5) != kOk) return Refused();
   const uint64_t outSize = Plain().size();
   RunOptions o;
   o.outSize = &outSize;
@@ -57,7 +63,7 @@ CoderRun DecodeLzma2(uint8_t prop, uint32_t threads) {
   decoder->SetFinishMode(1);
   decoder->SetCoderThreads(threads);
   decoder->SetMemLimit(UINT64_MAX / 2);  // memory planning alone would not stop it
-  if (decoder->SetDecoderProperties2(&prop, 1) != kOk) return {kFail};
+  if (decoder->SetDecoderProperties2(&prop, 1) != kOk) return Refused();
   const uint64_t outSize = Plain().size();
   RunOptions o;
   o.outSize = &outSize;
