@@ -3,17 +3,16 @@
 
 #include <algorithm>
 
+#include "codecs/CoreStatus.h"
+
 namespace selvane::NCompress::NLzma {
 
 HRESULT CDecoder::SetDecoderProperties2(const uint8_t *data, uint32_t size) {
-  switch (state_.Allocate(data, size)) {
-    case core::kStatusOk: break;
-    case core::kStatusDataError: return kFalse;
-    case core::kStatusOutOfMemory: return kOutOfMemory;
-    case core::kStatusUnsupported: return kNotImpl;
-    case core::kStatusBadParameter: return kInvalidArg;
-    default: return kFail;
-  }
+  // The window is sized in Code, where the output size is known; here the
+  // properties are only checked and kept.
+  core::LzmaProps parsed;
+  RINOK(ResultFromCoreStatus(core::ParseLzmaProps(data, size, &parsed)));
+  std::copy_n(data, core::kLzmaPropsSize, props_);
   propsSet_ = true;
   if (!inBuf_ || inBufSize_ != inBufSizeRequested_) {
     inBuf_.reset();
@@ -48,6 +47,10 @@ void CDecoder::SetOutStreamSize(const uint64_t *outSize) {
 HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outStream, const uint64_t *inSize,
                        const uint64_t *outSize, ICompressProgressInfo *progress) {
   if (!inBuf_) return kInvalidArg;
+  // A stream of known size never reaches back further than its own output,
+  // so a larger declared dictionary is not allocated.
+  const uint64_t outputCap = outSize ? *outSize : core::kLzmaNoOutputCap;
+  RINOK(ResultFromCoreStatus(state_.Allocate(props_, core::kLzmaPropsSize, outputCap)));
   SetOutStreamSize(outSize);
   const HRESULT res = DecodeLoop(inStream, outStream, progress);
   // Packed bytes left over after a checked end are bad data, not a payload.

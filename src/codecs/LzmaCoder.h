@@ -20,7 +20,8 @@ public:
   HRESULT Code(ISequentialInStream *inStream, ISequentialOutStream *outStream, const uint64_t *inSize,
                const uint64_t *outSize, ICompressProgressInfo *progress) override;
 
-  // The 5 LZMA property bytes; the window and model are allocated here.
+  // The 5 LZMA property bytes, checked and kept; the window and model are
+  // allocated by Code, the window no larger than the output size.
   HRESULT SetDecoderProperties2(const uint8_t *data, uint32_t size) override;
   HRESULT SetFinishMode(uint32_t finishMode) override {
     finishStream_ = finishMode != 0;
@@ -59,6 +60,7 @@ private:
   core::LzmaStatus lastStatus_ = core::kLzmaStatusNotSpecified;
   bool finishStream_ = false;
   bool propsSet_ = false;
+  uint8_t props_[core::kLzmaPropsSize] = {};
   core::LzmaDecoder state_;
 };
 

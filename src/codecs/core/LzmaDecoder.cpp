@@ -200,7 +200,9 @@ SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, ui
   if (src + len <= dicBufSize) {
     const uint8_t *s = dic + src;
     if (back >= 8) {
-      for (; len >= 8; len -= 8, d += 8, s += 8) std::memcpy(d, s, 8);
+      // After a wrap the source can lie fewer than 8 bytes ahead of the
+      // destination; memmove copies such a piece as the byte loop would.
+      for (; len >= 8; len -= 8, d += 8, s += 8) std::memmove(d, s, 8);
     } else if (back == 1) {
       std::memset(d, *s, len);
       return;
