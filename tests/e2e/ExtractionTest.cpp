@@ -96,6 +96,12 @@ TEST_F(ExtractionE2E, SplitVolumesBesideTheProgramOpenThroughTheSplitFormat) {
                                 "Total Physical Size = " + size + "\n----\nPath = setup.7z\nSize = " + size + "\n\n" +
                                 text::kPathLabel + " = setup.7z\n" + text::kTypeLabel + " = 7z\n\n" +
                                 "\nNo files to process\n" + text::kAllExtracted + "\n");
+
+  // And the items come out of the joined volumes.
+  const RunResult all = Run({});
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), std::string(3000, 'a'));
+  EXPECT_EQ(ReadFileBytes(dir_ / "b.txt"), "beta");
 }
 
 // Item names from a hostile archive and where each one lands below the
