@@ -221,6 +221,22 @@ TEST(ArchiveAttributes, ReadOnlyAndHiddenComeFromTheArchive) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST(ArchiveTimes, ItemsWithoutATimeTakeTheArchiveFileTime) {
+  SevenZipWriter w;
+  w.AddFile(U("timed.txt"), "t").mTime = FileTimeOf(1500000000);
+  w.AddFile(U("untimed.txt"), "u");
+  w.AddDirectory(U("untimed-folder"));
+  SfxHarness sfx;
+  sfx.Append(w.Build());
+  const struct timespec archiveTime[2] = {{1234567890, 0}, {1234567890, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, sfx.exe().c_str(), archiveTime, 0), 0);
+  const RunResult r = sfx.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(MTimeOf(sfx.dir() / "timed.txt").tv_sec, 1500000000);
+  EXPECT_EQ(MTimeOf(sfx.dir() / "untimed.txt").tv_sec, 1234567890);
+  EXPECT_EQ(MTimeOf(sfx.dir() / "untimed-folder").tv_sec, 1234567890);
+}
+
 TEST(ManyFiles, ThousandsOfSmallFilesInFoldersExtractExactly) {
   SevenZipWriter w;
   std::map<std::string, std::string> expected;

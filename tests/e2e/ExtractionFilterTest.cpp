@@ -48,10 +48,14 @@ TEST_P(FileNameWords, SelectTheItemsTheyMatch) {
   std::set<std::string> seen;
   for (const auto &[path, content] : sfx.Extracted()) {
     seen.insert(path);
-    if (content != "<dir>") EXPECT_EQ(content, path);
+    if (content != "<dir>") {
+      EXPECT_EQ(content, path);
+    }
   }
   EXPECT_EQ(seen, c.tree);
-  if (c.tree.empty()) EXPECT_NE(r.out.find("\nNo files to process\n"), std::string::npos);
+  if (c.tree.empty()) {
+    EXPECT_NE(r.out.find("\nNo files to process\n"), std::string::npos);
+  }
 }
 
 const std::set<std::string> kEverything = {"docs", "docs/sub", "x", "x/docs", "y", "readme.txt", "docs/a.txt",

@@ -33,6 +33,7 @@ struct AnswerCase {
   size_t questions;  // "already exists" lines
   size_t prompts;    // answer-letter lines (a rejected answer asks again)
   Tree tree;
+  std::vector<std::string> args = {};
 };
 
 class OverwriteAnswer : public ::testing::TestWithParam<AnswerCase> {};
@@ -45,7 +46,7 @@ TEST_P(OverwriteAnswer, HasItsEffectOnThisAndLaterConflicts) {
   sfx.Append(w.Build());
   for (const char *name : {"a.txt", "b.txt", "c.txt"}) WriteFileBytes(sfx.dir() / name, "old");
 
-  const RunResult r = sfx.Run({}, c.input);
+  const RunResult r = sfx.Run(c.args, c.input);
   EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
   EXPECT_EQ(Count(r.out, text::kAlreadyExists), c.questions);
   EXPECT_EQ(Count(r.out, text::kAnswerLetters), c.prompts);
@@ -55,7 +56,9 @@ TEST_P(OverwriteAnswer, HasItsEffectOnThisAndLaterConflicts) {
                                text::kAlreadyExists + "\n" + text::kWithNewFile + "\"a.txt\"" + text::kOverwrite +
                                "\n? " + text::kAnswerLetters;
   EXPECT_NE(r.out.find(question), std::string::npos);
-  if (c.exitCode == 255) EXPECT_EQ(r.err, "\n\nBreak signaled\n");
+  if (c.exitCode == 255) {
+    EXPECT_EQ(r.err, "\n\nBreak signaled\n");
+  }
 }
 
 const Tree kAllOld = {{"a.txt", "old"}, {"b.txt", "old"}, {"c.txt", "old"}};
@@ -73,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"No", "n\ny\nn\n", 0, 3, 3, {{"a.txt", "old"}, {"b.txt", "new b"}, {"c.txt", "old"}}},
         AnswerCase{"All", "a\n", 0, 1, 1, kAllNew},
         AnswerCase{"SkipAll", "s\n", 0, 1, 1, kAllOld},
+        // -y is accepted, but only the configuration chooses the overwrite mode.
+        AnswerCase{"YesSwitchStillAsks", "s\n", 0, 1, 1, kAllOld, {"-y"}},
         // Auto rename: every conflict from here on gets a new unique name.
         AnswerCase{"AutoRenameAll", "u\n", 0, 1, 1,
                    {{"a.txt", "old"}, {"b.txt", "old"}, {"c.txt", "old"},
