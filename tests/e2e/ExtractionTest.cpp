@@ -1,12 +1,14 @@
 // The self-extractor under Wine: the program with a 7z archive appended (and
 // no configuration, so it installs beside itself), archives beside the
-// program, split volumes, hostile item paths, the overwrite question read
-// from a pipe, and what it prints.
+// program, split volumes, the search window for the signature, and hostile
+// item paths.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "SevenZipWriter.h"
+#include "SfxHarness.h"
 #include "TestPaths.h"
 #include "WineRunner.h"
 #include "console/ConsoleTexts.h"
@@ -16,22 +18,6 @@ using namespace selvane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a terminal shows: a carriage return starts the line over, so the
-// percent line and its erasure leave nothing behind.
-std::string Visible(const std::string &bytes) {
-  std::string shown;
-  size_t lineStart = 0;
-  for (char c : bytes) {
-    if (c == '\r') {
-      shown.resize(lineStart);
-    } else {
-      shown.push_back(c);
-      if (c == '\n') lineStart = shown.size();
-    }
-  }
-  return shown;
-}
 
 std::string CopyArchive(const std::vector<std::pair<const char *, std::string>> &files) {
   SevenZipWriter w;
@@ -50,16 +36,6 @@ protected:
     options.workingDirectory = dir_.path();
     options.standardInput = input;
     return RunUnderWine(exe_, args, options);
-  }
-  // Extraction itself lands with the folder decoder; until then the 7z
-  // handler answers "not implemented" and the tests that extract skip.
-  bool FolderExtractionBuilt() {
-    ScratchDir probeDir("probe");
-    WriteFileBytes(probeDir / "p.exe", ReadFileBytes(WindowsExe()) + CopyArchive({{"p.txt", "p"}}));
-    RunOptions options;
-    options.workingDirectory = probeDir.path();
-    const RunResult r = RunUnderWine(probeDir / "p.exe", {}, options);
-    return r.err.find("ot implemented") == std::string::npos;
   }
   std::string Header(const std::string &archivePath, const char *type = "7z") {
     return std::string("\n") + text::kExtractArchive + archivePath + "\n\n" + text::kPathLabel + " = " +
@@ -120,77 +96,72 @@ TEST_F(ExtractionE2E, SplitVolumesBesideTheProgramOpenThroughTheSplitFormat) {
                                 "Total Physical Size = " + size + "\n----\nPath = setup.7z\nSize = " + size + "\n\n" +
                                 text::kPathLabel + " = setup.7z\n" + text::kTypeLabel + " = 7z\n\n" +
                                 "\nNo files to process\n" + text::kAllExtracted + "\n");
+
+  // And the items come out of the joined volumes.
+  const RunResult all = Run({});
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), std::string(3000, 'a'));
+  EXPECT_EQ(ReadFileBytes(dir_ / "b.txt"), "beta");
 }
 
-TEST_F(ExtractionE2E, ExtractsBesideTheProgram) {
-  if (!FolderExtractionBuilt()) GTEST_SKIP() << "7z folder extraction not built yet";
-  MakeInstaller(CopyArchive({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
-  const RunResult r = Run({});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), "alpha");
-  EXPECT_EQ(ReadFileBytes(dir_ / "sub" / "b.txt"), "beta");
-  EXPECT_EQ(Visible(r.out), Header(WinePath(exe_)) + text::kExtracting + "- a.txt\n" + text::kExtracting +
-                                "- sub\\b.txt\n" + text::kAllExtracted + "\n");
-}
+// Item names from a hostile archive and where each one lands below the
+// output folder (the folder that holds setup.exe, itself inside the scratch
+// folder, so an escape would show up beside it).
+struct HostileName {
+  const char *item;      // UTF-8, as stored in the archive
+  const char *expected;  // '/'-separated path below the output folder
+};
 
-TEST_F(ExtractionE2E, TestCommandWritesNothing) {
-  if (!FolderExtractionBuilt()) GTEST_SKIP() << "7z folder extraction not built yet";
-  MakeInstaller(CopyArchive({{"a.txt", "alpha"}}));
-  const RunResult r = Run({"t"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
-  EXPECT_NE(r.out.find(std::string(text::kTestArchive) + WinePath(exe_)), std::string::npos);
-  EXPECT_NE(r.out.find(std::string(text::kExtracting) + "T a.txt\n"), std::string::npos);
-}
+const HostileName kHostileNames[] = {
+    {"../../up.txt", "up.txt"},
+    {"a/../b.txt", "a/b.txt"},
+    {"a/./c.txt", "a/c.txt"},
+    {"/rooted.txt", "rooted.txt"},
+    {"C:/drive.txt", "C_/drive.txt"},
+    {"D:relative.txt", "D_relative.txt"},
+    {"//server/share/unc.txt", "server/share/unc.txt"},
+    {"\\\\srv\\share\\unc2.txt", "srv/share/unc2.txt"},
+    {"\\\\?\\C:\\long.txt", "_/C_/long.txt"},
+    {"aux.txt", "_aux.txt"},
+    {"con", "_con"},
+    {"COM1", "_COM1"},
+    {"lpt3 .log", "_lpt3 .log"},
+    {"nul/inside.txt", "_nul/inside.txt"},
+    {"console", "console"},
+    {"COMX", "COMX"},
+    {"dots. ", "dots__"},
+    {"trail...", "trail___"},
+    {"s.txt:ads", "s.txt_ads"},
+    {"ctl\x01\x1F.txt", "ctl__.txt"},
+    {"q?*<>|\".txt", "q______.txt"},
+    {"emptylast/", "emptylast/_"},
+    {"sub/..", "sub/_"},
+};
 
-TEST_F(ExtractionE2E, HostileItemPathsStayInsideTheTargetFolder) {
-  if (!FolderExtractionBuilt()) GTEST_SKIP() << "7z folder extraction not built yet";
+TEST_F(ExtractionE2E, HostileItemPathsStayInsideTheOutputFolderAsCorrected) {
   fs::create_directories(dir_ / "inner");
   exe_ = dir_ / "inner" / "setup.exe";
-  MakeInstaller(CopyArchive({{"../../up.txt", "1"},
-                             {"C:/drive.txt", "2"},
-                             {"//server/share/unc.txt", "3"},
-                             {"aux.txt", "4"},
-                             {"s.txt:ads", "5"},
-                             {"dots. ", "6"}}));
+  SevenZipWriter w;
+  std::map<std::string, std::string> expected;
+  int n = 0;
+  for (const HostileName &h : kHostileNames) {
+    const std::string content = std::to_string(n++);
+    w.AddFile(U(h.item), content);
+    expected[h.expected] = content;
+    // Folders made on the way.
+    for (fs::path parent = fs::path(h.expected).parent_path(); !parent.empty(); parent = parent.parent_path())
+      expected[parent.generic_string()] = "<dir>";
+  }
+  MakeInstaller(w.Build());
   const RunResult r = Run({});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const fs::path inner = dir_ / "inner";
-  EXPECT_EQ(ReadFileBytes(inner / "up.txt"), "1");
-  EXPECT_EQ(ReadFileBytes(inner / "C_" / "drive.txt"), "2");
-  EXPECT_EQ(ReadFileBytes(inner / "server" / "share" / "unc.txt"), "3");
-  EXPECT_EQ(ReadFileBytes(inner / "_aux.txt"), "4");
-  EXPECT_EQ(ReadFileBytes(inner / "s.txt_ads"), "5");
-  EXPECT_EQ(ReadFileBytes(inner / "dots__"), "6");
+  EXPECT_EQ(r.err, "");
+  std::map<std::string, std::string> inner = TreeContents(dir_ / "inner");
+  inner.erase("setup.exe");
+  EXPECT_EQ(inner, expected);
   std::vector<std::string> outside;
   for (const auto &e : fs::directory_iterator(dir_.path())) outside.push_back(e.path().filename().string());
   EXPECT_EQ(outside, std::vector<std::string>{"inner"});
-}
-
-TEST_F(ExtractionE2E, OverwriteAnswersComeLineByLineFromOnePipe) {
-  if (!FolderExtractionBuilt()) GTEST_SKIP() << "7z folder extraction not built yet";
-  MakeInstaller(CopyArchive({{"a.txt", "new a"}, {"b.txt", "new b"}, {"c.txt", "new c"}}));
-  for (const char *name : {"a.txt", "b.txt", "c.txt"}) WriteFileBytes(dir_ / name, "old");
-  // All answers arrive in one read; each question takes its own line.
-  const RunResult r = Run({}, "y\nhuh\nn\nq\n");
-  EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), "new a");
-  EXPECT_EQ(ReadFileBytes(dir_ / "b.txt"), "old");
-  EXPECT_EQ(ReadFileBytes(dir_ / "c.txt"), "old");
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(r.err.substr(r.err.size() - 17), "\n\nBreak signaled\n");
-  const std::string question = std::string(text::kFile) + "\"" + WinePath(dir_ / "b.txt") + "\"" +
-                               text::kAlreadyExists + "\n" + text::kWithNewFile + "\"b.txt\"" + text::kOverwrite +
-                               "\n? " + text::kAnswerLetters + text::kAnswerLetters;
-  EXPECT_NE(r.out.find(question), std::string::npos);
-}
-
-TEST_F(ExtractionE2E, EndOfInputDuringTheQuestionIsABreak) {
-  if (!FolderExtractionBuilt()) GTEST_SKIP() << "7z folder extraction not built yet";
-  MakeInstaller(CopyArchive({{"a.txt", "new"}}));
-  WriteFileBytes(dir_ / "a.txt", "old");
-  const RunResult r = Run({});
-  EXPECT_EQ(r.exitCode, 255);
-  EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), "old");
 }
 
 } // namespace

@@ -63,11 +63,11 @@ EncodedStream EncodeRawLzma(const std::string &data, bool endMarker, uint32_t di
   return EncodedStream{std::vector<uint8_t>(s.props.begin(), s.props.end()), s.packed};
 }
 
-EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize) {
+EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize, uint32_t preset) {
   // The smallest property p whose dictionary (2 | p&1) << (p/2 + 11) holds dictSize.
   uint8_t p = 0;
   while (p < 40 && (uint64_t(2 | (p & 1)) << (p / 2 + 11)) < dictSize) p++;
-  return EncodedStream{{p}, EncodeLzma2(data, dictSize)};
+  return EncodedStream{{p}, EncodeLzma2(data, dictSize, preset)};
 }
 
 std::string JoinLzma2Blocks(const std::vector<std::string> &streams) {

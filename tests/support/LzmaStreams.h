@@ -31,7 +31,8 @@ struct EncodedStream {
   std::string packed;
 };
 EncodedStream EncodeRawLzma(const std::string &data, bool endMarker = false, uint32_t dictSize = 1 << 20);
-EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize = 1 << 20);
+// A lower preset encodes large inputs many times faster.
+EncodedStream EncodeRawLzma2(const std::string &data, uint32_t dictSize = 1 << 20, uint32_t preset = 6);
 
 // Joins raw LZMA2 streams into one stream of independent blocks.
 std::string JoinLzma2Blocks(const std::vector<std::string> &streams);
