@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ConsoleScreen.h"
 #include "SevenZipWriter.h"
 #include "TestPaths.h"
 #include "WineRunner.h"
@@ -16,22 +17,6 @@ using namespace selvane::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// What a terminal shows: a carriage return starts the line over, so the
-// percent line and its erasure leave nothing behind.
-std::string Visible(const std::string &bytes) {
-  std::string shown;
-  size_t lineStart = 0;
-  for (char c : bytes) {
-    if (c == '\r') {
-      shown.resize(lineStart);
-    } else {
-      shown.push_back(c);
-      if (c == '\n') lineStart = shown.size();
-    }
-  }
-  return shown;
-}
 
 std::string CopyArchive(const std::vector<std::pair<const char *, std::string>> &files) {
   SevenZipWriter w;
