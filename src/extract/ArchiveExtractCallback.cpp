@@ -337,8 +337,11 @@ HRESULT CArchiveExtractCallback::EndItemOperation(int32_t operationResult) {
     else
       ++numFiles_;
     if (extractMode_ && attributesDefined_) platform::SetAttributesFromArchive(diskFilePath_, attributes_);
-    if ((operationResult == kOpDataError || operationResult == kOpWrongPassword) && !diskFilePath_.empty())
-      platform::DeleteFileForced(diskFilePath_);
+    // A CRC failure of an encrypted item almost always means a wrong
+    // password: its bytes are garbage, not a damaged copy worth keeping.
+    const bool garbage = operationResult == kOpDataError || operationResult == kOpWrongPassword ||
+                         (operationResult == kOpCrcError && encrypted_);
+    if (garbage && !diskFilePath_.empty()) platform::DeleteFileForced(diskFilePath_);
     return ui_ ? ui_->ReportItemResult(operationResult, encrypted_) : kOk;
   });
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ConsoleScreen.h"
 #include "SevenZipWriter.h"
 #include "SfxHarness.h"
 #include "TestPaths.h"

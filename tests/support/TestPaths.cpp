@@ -23,6 +23,8 @@ fs::path SourceDir() { return fs::path(SELVANE_SOURCE_DIR); }
 
 fs::path Win32Exe() { return fs::path(SELVANE_SOURCE_DIR) / "build" / "win32" / "selvane.exe"; }
 
+fs::path NativeExe() { return fs::path(SELVANE_BINARY_DIR) / "selvane"; }
+
 ScratchDir::ScratchDir(const std::string &tag) {
   static std::mt19937_64 rng{std::random_device{}()};
   fs::path base = fs::path(SELVANE_BINARY_DIR) / "scratch";

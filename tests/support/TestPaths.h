@@ -11,6 +11,8 @@ std::filesystem::path FixturesDir();
 std::filesystem::path SourceDir();
 // The product, build/win32/selvane.exe of this checkout (it may not be built).
 std::filesystem::path Win32Exe();
+// The program built for this machine beside the tests (build/<preset>/selvane).
+std::filesystem::path NativeExe();
 // A fresh, empty folder for one test; removed again when the holder goes away.
 class ScratchDir {
 public:

@@ -3,25 +3,13 @@
 // the exit code. The Wine settings come from scripts/wine-env; defaults here
 // let a single test binary run on its own as well.
 #pragma once
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ProgramRunner.h"
+
 namespace selvane::test {
-
-struct RunResult {
-  int exitCode = -1;
-  bool timedOut = false;
-  std::string out;
-  std::string err;
-};
-
-struct RunOptions {
-  std::string standardInput;
-  std::filesystem::path workingDirectory;  // empty: the test's scratch folder is not implied
-  std::chrono::seconds timeout{60};
-};
 
 // The Windows executable the end-to-end tests drive (override: SELVANE_EXE).
 std::filesystem::path WindowsExe();

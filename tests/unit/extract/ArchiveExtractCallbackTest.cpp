@@ -162,16 +162,21 @@ TEST_F(ExtractCallbackTest, UpdateModesCompareModificationTimes) {
   EXPECT_TRUE(ui_->questions.empty());
 }
 
-TEST_F(ExtractCallbackTest, DataErrorsDeleteTheFileCrcErrorsKeepIt) {
+TEST_F(ExtractCallbackTest, DataErrorsDeleteTheFilePlainCrcErrorsKeepIt) {
   FakeItem data = File("data", "partial"), crc = File("crc", "decoded"), password = File("pw", "garbage");
+  // Decrypted with a wrong password: the bytes are garbage, not a damaged copy.
+  FakeItem encryptedCrc = File("enc", "garbage");
   data.result = kOpDataError;
   crc.result = kOpCrcError;
   password.result = kOpWrongPassword;
-  ASSERT_EQ(Extract({data, crc, password}), kOk);
+  encryptedCrc.result = kOpCrcError;
+  encryptedCrc.encrypted = true;
+  ASSERT_EQ(Extract({data, crc, password, encryptedCrc}), kOk);
   EXPECT_FALSE(fs::exists(out_ / "data"));
   EXPECT_FALSE(fs::exists(out_ / "pw"));
+  EXPECT_FALSE(fs::exists(out_ / "enc"));
   EXPECT_EQ(Read("crc"), "decoded");
-  EXPECT_EQ(ui_->results, (std::vector<int32_t>{2, 3, 9}));
+  EXPECT_EQ(ui_->results, (std::vector<int32_t>{2, 3, 9, 3}));
 }
 
 TEST_F(ExtractCallbackTest, PreallocatedFilesAreCutToTheBytesWritten) {

@@ -2,10 +2,9 @@
 // manifest, with plain and with encoded headers.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "FixtureManifest.h"
 #include "ReaderTestUtil.h"
 #include "TestCoders.h"
 #include "TestPaths.h"
@@ -22,19 +21,13 @@ struct ManifestRow {
   uint64_t size;
 };
 
-// archive -> path -> row, for the rows that list real paths.
+// archive -> path -> row, for the archives whose items are listed.
 std::map<std::string, std::map<std::string, ManifestRow>> ReadManifest() {
   std::map<std::string, std::map<std::string, ManifestRow>> manifest;
-  std::ifstream in(FixturesDir() / "manifest.tsv");
-  std::string line;
-  std::getline(in, line); // column names
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::stringstream ss(line);
-    std::string col;
-    while (std::getline(ss, col, '\t')) cols.push_back(col);
-    if (cols.size() < 5 || cols[2] == "*") continue;
-    manifest[cols[0]][cols[2]] = {cols[3] == "dir", cols[3] == "dir" ? 0 : std::stoull(cols[4])};
+  for (const FixtureArchive &a : ReadFixtureManifests(FixturesDir())) {
+    if (a.name.rfind("archives/", 0) != 0 || a.outcome != FixtureOutcome::kExtracts) continue;
+    auto &rows = manifest[a.name.substr(9)];
+    for (const ExpectedItem &i : a.items) rows[i.path] = {i.isFolder, i.size.value_or(0)};
   }
   return manifest;
 }

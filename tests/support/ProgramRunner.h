@@ -1,0 +1,27 @@
+// Runs a program with given arguments and standard input, capturing standard
+// output, standard error (as bytes) and the exit code, with a time limit.
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace selvane::test {
+
+struct RunResult {
+  int exitCode = -1;  // -1 when ended by a signal or killed at the time limit
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::string standardInput;
+  std::filesystem::path workingDirectory;  // empty: the test's scratch folder is not implied
+  std::chrono::seconds timeout{60};
+};
+
+// Runs argv[0] (a path) with the rest of argv as its arguments.
+RunResult RunProgram(const std::vector<std::string> &argv, const RunOptions &options = {});
+
+} // namespace selvane::test
