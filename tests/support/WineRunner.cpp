@@ -18,6 +18,11 @@ static void EnsureWineEnvironment() {
   SetDefault("WINE", "/usr/lib/wine/wine64");
   SetDefault("WINELOADER", std::getenv("WINE"));
   SetDefault("WINEDLLOVERRIDES", "mscoree,mshtml=");
+  // Shortcuts saved on the desktop or in the start menu would otherwise be
+  // mirrored as menu entries and .desktop files in the host's home folder.
+  const std::string overrides = std::getenv("WINEDLLOVERRIDES");
+  if (overrides.find("winemenubuilder") == std::string::npos)
+    setenv("WINEDLLOVERRIDES", (overrides + ";winemenubuilder.exe=d").c_str(), 1);
   SetDefault("LC_ALL", "C.UTF-8");
 }
 

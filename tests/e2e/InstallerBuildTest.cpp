@@ -1,0 +1,73 @@
+// Installers made by selvane-build on Linux, run under Wine: the stub finds
+// the configuration and the registry data by resource type and name, the
+// registry data reaches the registry through the system's editor, and an
+// installer used as the stub of another keeps its resources while its
+// configuration and archive are replaced.
+#include <algorithm>
+
+#include "InstallerE2E.h"
+#include "Waiting.h"
+
+using namespace selvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstallerBuildE2E : public InstallerE2E {
+protected:
+  void TearDown() override {
+    if (!key_.empty()) RunUnderWine("reg", {"delete", key_, "/f"});
+  }
+  std::string QueryValue() {
+    const RunResult r = RunUnderWine("reg", {"query", key_, "/v", "Value"});
+    return r.exitCode == 0 ? r.out : std::string();
+  }
+  // The registry editor runs on its own after the installer started it.
+  bool ValueArrives(const std::string &data) {
+    return WaitUntil([&] { return QueryValue().find("REG_SZ    " + data) != std::string::npos; },
+                     std::chrono::seconds(15));
+  }
+  size_t RegistryFilesWritten() const {
+    const std::vector<std::string> names = cleanup_.NewTempNames();
+    return std::count_if(names.begin(), names.end(),
+                         [](const std::string &n) { return n.rfind("Wrenfold-", 0) == 0; });
+  }
+
+  std::string key_;
+};
+
+TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStubOfAnother) {
+  key_ = "HKCU\\Software\\" + Unique("key");
+  const std::string registry = RegistryFile({"[HKEY_CURRENT_USER\\Software\\" + Unique("key") + "]",
+                                             "\"Value\"=\"from the first installer\"", ""});
+  InstallerConfigXml first;
+  first.Set("SoftFilePath", "first").Set("SoftCoverMode", "CoverAllFile");
+  const fs::path a = Make({ArchiveOf({{"a.txt", "a"}}), first.Document(), registry}, dir_ / "a" / "setup.exe");
+  EXPECT_EQ(Run(a).exitCode, 0);
+  EXPECT_EQ(FileText(dir_ / "a" / "first" / "a.txt"), "a");
+  EXPECT_TRUE(ValueArrives("from the first installer"));
+  EXPECT_EQ(RegistryFilesWritten(), 1u);
+
+  // The second installer is built on the first: its own configuration (of
+  // an odd length, past several file-alignment units) and archive replace
+  // the first one's, the registry data stays.
+  RunUnderWine("reg", {"delete", key_, "/f"});
+  InstallerConfigXml second;
+  second.Set("SoftFilePath", "second").Set("SoftCoverMode", "CoverAllFile");
+  second.AddRaw("<!-- " + std::string(5001, 'x') + " -->");
+  const fs::path b = Make({ArchiveOf({{"b.txt", "b"}}), second.Document(), std::nullopt, a}, dir_ / "b" / "setup.exe");
+  EXPECT_EQ(Run(b).exitCode, 0);
+  EXPECT_EQ(FileText(dir_ / "b" / "second" / "b.txt"), "b");
+  EXPECT_FALSE(fs::exists(dir_ / "b" / "second" / "a.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "b" / "first"));
+  EXPECT_TRUE(ValueArrives("from the first installer"));
+  EXPECT_EQ(RegistryFilesWritten(), 2u);
+
+  // Without registry data nothing is written for the editor.
+  const fs::path c = Make({ArchiveOf({{"c.txt", "c"}}), std::nullopt}, dir_ / "c" / "setup.exe");
+  EXPECT_EQ(Run(c).exitCode, 0);
+  EXPECT_EQ(FileText(dir_ / "c" / "c.txt"), "c");
+  EXPECT_EQ(RegistryFilesWritten(), 2u);
+}
+
+} // namespace

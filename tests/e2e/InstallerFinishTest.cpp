@@ -1,0 +1,133 @@
+// The end of an installation: deleting the listed files from the target
+// folder, the self-deletion through a temporary copy started with the service
+// command RunDeleteFile, and the diagnostic log that records it.
+#include <regex>
+
+#include "InstallerE2E.h"
+#include "Waiting.h"
+
+using namespace selvane::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstallerFinishE2E : public InstallerE2E {};
+
+// The text as a regular expression that matches exactly it.
+std::string Literally(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(InstallerFinishE2E, ListedFilesAreDeletedFromTheTargetFolderOnly) {
+  InstallerConfigXml config;
+  config.Set("SoftFilePath", "app");
+  config.Set("TargetFolderDelFile", "a.txt;;sub\\b.txt;missing.txt;..\\outside.txt;" + WinePath(dir_ / "abs.txt"));
+  const fs::path exe = Make(
+      {ArchiveOf({{"a.txt", "a"}, {"sub\\b.txt", "b"}, {"keep.txt", "k"}}), config.Document()}, dir_ / "setup.exe");
+  WriteFileBytes(dir_ / "outside.txt", "o");
+  WriteFileBytes(dir_ / "abs.txt", "z");
+
+  const RunResult r = Run(exe);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "app" / "a.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "app" / "sub" / "b.txt"));
+  EXPECT_EQ(FileText(dir_ / "app" / "keep.txt"), "k");
+  // Names that leave the target folder are not the installer's to delete.
+  EXPECT_EQ(FileText(dir_ / "outside.txt"), "o");
+  EXPECT_EQ(FileText(dir_ / "abs.txt"), "z");
+}
+
+TEST_F(InstallerFinishE2E, OnlyExactlyTrueMakesTheInstallerDeleteItself) {
+  struct Case {
+    std::optional<std::string> value;
+    bool deletes;
+  } cases[] = {{"True", false}, {"1", false}, {"false", false}, {std::nullopt, false}, {"true", true}};
+  std::vector<fs::path> kept;
+  int n = 0;
+  for (const Case &c : cases) {
+    ++n;
+    SCOPED_TRACE(c.value.value_or("(absent)"));
+    InstallerConfigXml config;
+    if (c.value) config.Set("FinishDelSfxFile", *c.value);
+    // A space in the installer's path must reach the copy intact.
+    const fs::path exe = Make({ArchiveOf({{"f.txt", "f"}}), config.Document()},
+                              dir_ / ("case" + std::to_string(n)) / "my setup.exe");
+    const RunResult r = Run(exe);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(FileText(exe.parent_path() / "f.txt"), "f");
+    if (c.deletes) {
+      EXPECT_TRUE(WaitUntil([&] { return !fs::exists(exe); }, std::chrono::seconds(15)));
+      // The copy disposed of itself: moved aside under a staging name.
+      const std::vector<std::string> added = cleanup_.NewTempNames();
+      EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const std::string &name) {
+        return std::regex_match(name, std::regex("Tavelin[1-9][0-9]\\.exe\\.del[0-9]*"));
+      })) << ::testing::PrintToString(added);
+    } else {
+      kept.push_back(exe);
+    }
+  }
+  // The others had at least as long to disappear and did not.
+  for (const fs::path &exe : kept) EXPECT_TRUE(fs::exists(exe)) << exe;
+}
+
+TEST_F(InstallerFinishE2E, RunDeleteFileDeletesTheNamedFileAndExitsZero) {
+  // The command disposes of the executable that runs it, so it runs from a copy.
+  const fs::path program = dir_ / "copy.exe";
+  fs::copy_file(WindowsExe(), program);
+  const fs::path victim = dir_ / "old setup.exe";
+  WriteFileBytes(victim, "x");
+  const RunResult r = RunUnderWine(program, {"RunDeleteFile", "--FileName", WinePath(victim)});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(victim));
+  EXPECT_FALSE(fs::exists(program));
+}
+
+// The log is switched on by a marker file in C:\log, which every installer
+// in the prefix looks at: the cases run one after another in one test.
+TEST_F(InstallerFinishE2E, DiagnosticLogIsWrittenOnlyWhileTheMarkerExists) {
+  const fs::path log = WineFolders::LogFolder();
+  if (fs::exists(log)) GTEST_SKIP() << log << " exists already";
+  InstallerConfigXml config; // "SoftCoverMode" absent: the "kAsk" line
+  config.Set("FinishDelSfxFile", "true");
+  const std::string document = config.Document();
+
+  const fs::path first = Make({ArchiveOf({{"f.txt", "f"}}), document}, dir_ / "one" / "logged.exe");
+  EXPECT_EQ(Run(first).exitCode, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(first); }, std::chrono::seconds(15)));
+  EXPECT_FALSE(fs::exists(log)) << "the log folder is never created";
+
+  cleanup_.Add(log);
+  fs::create_directories(log);
+  const fs::path second = Make({ArchiveOf({{"f.txt", "f"}}), document}, dir_ / "two" / "logged.exe");
+  EXPECT_EQ(Run(second).exitCode, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(second); }, std::chrono::seconds(15)));
+  EXPECT_TRUE(fs::is_empty(log)) << "no marker, no log";
+
+  WriteFileBytes(log / "Wrenfold.log", "");
+  const fs::path third = Make({ArchiveOf({{"f.txt", "f"}}), document}, dir_ / "three" / "logged.exe");
+  EXPECT_EQ(Run(third).exitCode, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists(third); }, std::chrono::seconds(15)));
+
+  const std::string bytes = FileText(log / "logged.exe.txt");
+  ASSERT_EQ(bytes.size() % 2, 0u);
+  ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  std::string text;  // the lines are ASCII apart from the mark
+  for (size_t i = 2; i < bytes.size(); i += 2) {
+    EXPECT_EQ(bytes[i + 1], '\0') << "at " << i;
+    text += bytes[i];
+  }
+  const std::string stamp = "\\[20[0-9]{2}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}-[0-9]{1,2}-[0-9]{1,2}\\]:";
+  const std::regex lines(stamp + "kAsk\r\n" + stamp + "\"" + Literally(WindowsPathOf(WineFolders::Temp())) +
+                         "\\\\Tavelin[1-9][0-9]\\.exe\" RunDeleteFile --FileName \"" + Literally(WinePath(third)) +
+                         "\"\r\n");
+  EXPECT_TRUE(std::regex_match(text, lines)) << text;
+}
+
+} // namespace
