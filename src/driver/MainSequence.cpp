@@ -143,7 +143,10 @@ int RunMain(int argc, char **argv) {
   if (result == kAbort) throw CSystemException(kAbort);
   if (console->NumArchivesWithErrors() == 0 && console->NumItemErrors() == 0) {
     if (result != kOk) throw CSystemException(result);
-    return NExitCode::kSuccess;
+    // An archive that could not be opened was already reported; it is not
+    // counted among archives with errors, but nothing was installed, so the
+    // run must not end as a success.
+    return console->NumArchivesFailedToOpen() != 0 ? NExitCode::kFatalError : NExitCode::kSuccess;
   }
   if (console->NumArchivesWithErrors() != 0) *g_StdStream << "\nArchive Errors\n";
   if (console->NumItemErrors() != 0) *g_StdStream << "\nSub items Errors: " << console->NumItemErrors() << "\n";

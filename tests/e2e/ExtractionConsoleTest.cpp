@@ -132,8 +132,8 @@ TEST(ConsoleOutput, AFileThatIsNotAnArchiveIsReportedOnStandardError) {
   EXPECT_EQ(Visible(r.out), std::string("\n") + text::kExtractArchive + path + "\n");
   // Every percent segment is erased again.
   EXPECT_EQ(r.out.back(), '\r');
-  // A failed open is counted apart from archive errors: the run ends with 0.
-  EXPECT_EQ(r.exitCode, 0);
+  // Nothing could be installed: a failure, not a success.
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 } // namespace

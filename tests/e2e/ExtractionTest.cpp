@@ -61,8 +61,8 @@ TEST_F(ExtractionE2E, ProgramWithoutAnArchiveReportsThatItCannotOpenIt) {
   const RunResult r = Run({});
   EXPECT_EQ(r.err, "ERROR: " + WinePath(exe_) + "\nCan not open the file as archive\n\n");
   EXPECT_EQ(Visible(r.out), "\n" + std::string(text::kExtractArchive) + WinePath(exe_) + "\n");
-  // A failed open is counted apart from archive errors, so the run ends with 0.
-  EXPECT_EQ(r.exitCode, 0);
+  // Nothing could be installed: a failure, not a success.
+  EXPECT_EQ(r.exitCode, 2);
 }
 
 TEST_F(ExtractionE2E, SignatureBeyondTheSearchWindowIsNotFoundButAnArchiveBesideTheProgramIs) {

@@ -295,8 +295,8 @@ void CheckWrongPassword(const FixtureArchive &a, const Staged &staged, const Sel
     const std::string report = "ERROR: " + host.shownPath(staged.exe) + "\n" + kOpenWrongPassword + "\n\n";
     EXPECT_TRUE(r.err == report || r.err == report + "ERRORS:\nHeaders Error\n") << r.err;
     EXPECT_EQ(Count(r.out, kPrompt), 2u);
-    // An archive that cannot be opened is not counted among archives with errors.
-    EXPECT_EQ(r.exitCode, 0);
+    // An archive that cannot be opened installs nothing: a failure.
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(tree.empty()) << Listing(tree);
     return;
   }
@@ -346,13 +346,12 @@ void CheckUnsupported(const FixtureArchive &a, const RunResult &r, const Tree &t
 void CheckDamaged(const RunResult &r, const Tree &tree) {
   const std::vector<std::string> errors = ErrorLines(r.err);
   ASSERT_FALSE(errors.empty()) << "no error reported";
-  if (r.exitCode == 0) {
-    // Not opened: reported, but not counted among archives with errors.
-    EXPECT_NE(r.err.find("Can not open the file as"), std::string::npos);
+  EXPECT_EQ(r.exitCode, 2);
+  if (r.err.find("Can not open the file as") != std::string::npos) {
+    // Not opened: reported, nothing written.
     EXPECT_TRUE(tree.empty()) << Listing(tree);
     return;
   }
-  EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(Visible(r.out).find("\nArchive Errors\n"), std::string::npos);
   // An item with a data error leaves no partial file.
   for (const std::string &line : errors) {

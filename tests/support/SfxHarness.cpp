@@ -1,6 +1,8 @@
 // The installer harness for end-to-end tests.
 #include "SfxHarness.h"
 
+#include "ConsoleScreen.h"
+
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -49,20 +51,6 @@ std::map<std::string, std::string> TreeContents(const fs::path &root) {
     tree[relative] = entry.is_directory() ? "<dir>" : ReadFileBytes(entry.path());
   }
   return tree;
-}
-
-std::string Visible(const std::string &bytes) {
-  std::string shown;
-  size_t lineStart = 0;
-  for (char c : bytes) {
-    if (c == '\r') {
-      shown.resize(lineStart);
-    } else {
-      shown.push_back(c);
-      if (c == '\n') lineStart = shown.size();
-    }
-  }
-  return shown;
 }
 
 std::string ConfigDocument(const std::vector<std::pair<std::string, std::string>> &keys) {

@@ -3,6 +3,7 @@
 // selvane-build with a configuration document, run under Wine from that
 // folder; and views of what it left on disk and on the console.
 #pragma once
+#include "ConsoleScreen.h"
 #include <filesystem>
 #include <map>
 #include <string>
@@ -37,10 +38,6 @@ private:
 // Every file and folder below `root`: relative path with '/' separators ->
 // file bytes, or "<dir>" for a folder.
 std::map<std::string, std::string> TreeContents(const std::filesystem::path &root);
-
-// What a terminal shows: a carriage return starts the line over, so the
-// percent line and its erasure leave nothing behind.
-std::string Visible(const std::string &bytes);
 
 // A configuration document with the given Application keys (values in CDATA).
 std::string ConfigDocument(const std::vector<std::pair<std::string, std::string>> &keys);
