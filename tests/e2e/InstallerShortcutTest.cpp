@@ -67,10 +67,11 @@ TEST_F(InstallerShortcutE2E, EachPositionGetsItsLinkInItsSpecialFolder) {
     if (c.expected.empty()) continue;
     const std::string link = FileText(c.expected);
     EXPECT_EQ(link.substr(0, 4), std::string("\x4C\0\0\0", 4)) << "a shell link header";
-    EXPECT_TRUE(Holds(link, "tool.exe")) << "points at the extracted file";
-    if (std::string(c.position) == "Desktop") {
-      EXPECT_TRUE(Holds(link, "Starts the tool"));
-    }
+    EXPECT_TRUE(Holds(link, targetPath)) << "points at the extracted file";
+    // Description and working folder are the link's UTF-16 strings.
+    const bool described = std::string(c.position) == "Desktop";
+    EXPECT_EQ(link.find(Utf16("Starts the tool")) != std::string::npos, described);
+    EXPECT_EQ(link.find(Utf16(WinePath(dir_ / "app" / "bin"))) != std::string::npos, described);
   }
   EXPECT_FALSE(fs::exists(WineFolders::CommonDesktop() / (name + "-lower.lnk")));
   EXPECT_FALSE(fs::exists(WineFolders::CommonDesktop().parent_path() / (name + "-up.lnk")));
