@@ -21,13 +21,18 @@
 
 namespace selvane {
 
-static UString JoinArguments(int argc, char **argv) {
-  AString joined;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) joined.push_back(' ');
-    joined += argv[i];
+// The arguments after the program's own path, joined with single spaces, for
+// the service commands. They come from the wide command line: narrow
+// arguments pass through the ANSI code page, whose best-fit replacements
+// could turn the installer's path handed to RunDeleteFile into the name of
+// some other file.
+static UString JoinArguments(const std::vector<UString> &words) {
+  UString joined;
+  for (size_t i = 1; i < words.size(); ++i) {
+    if (i > 1) joined += u' ';
+    joined += words[i];
   }
-  return platform::ArgumentsToWide(joined);
+  return joined;
 }
 
 // Overwrite and update policies as the installer configuration names them.
@@ -45,15 +50,15 @@ static OverwriteMode OverwriteModeFromConfig(const UString &value) {
   return OverwriteMode::kAsk;
 }
 
-int RunMain(int argc, char **argv) {
+int RunMain(int, char **) {
+  // The arguments are read back from the process command line (see JoinArguments).
   // Lives until RunMain returns on every path: it owns the command registry.
   CommandDispatcher dispatcher;
-  if (dispatcher.Dispatch(JoinArguments(argc, argv))) return NExitCode::kSuccess;
+  std::vector<UString> words = TokenizeCommandLine(platform::ProcessCommandLine());
+  if (dispatcher.Dispatch(JoinArguments(words))) return NExitCode::kSuccess;
 
   platform::HardenDllSearch();
   platform::UseOemCodePageForFileApis();
-
-  std::vector<UString> words = TokenizeCommandLine(platform::ProcessCommandLine());
 
   UString modulePath, archivePath;
   if (!platform::GetOwnModulePath(modulePath) || !platform::MakeFullPath(modulePath, archivePath)) {

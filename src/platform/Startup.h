@@ -22,10 +22,6 @@ void UseOemCodePageForFileApis();
 // The process command line as the system holds it.
 UString ProcessCommandLine();
 
-// Narrow argument text to wide through the C runtime's multibyte conversion
-// under the "chs" locale (UTF-8 on POSIX).
-UString ArgumentsToWide(const AString &text);
-
 // Path of the running executable file, as the loader reports it.
 bool GetOwnModulePath(UString &path);
 

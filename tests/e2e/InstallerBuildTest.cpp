@@ -65,7 +65,8 @@ TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStub
 
   // Without registry data nothing is written for the editor.
   const fs::path c = Make({ArchiveOf({{"c.txt", "c"}}), std::nullopt}, dir_ / "c" / "setup.exe");
-  EXPECT_EQ(Run(c).exitCode, 0);
+  const RunResult r = Run(c);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(FileText(dir_ / "c" / "c.txt"), "c");
   EXPECT_EQ(RegistryFilesWritten(), 2u);
 }

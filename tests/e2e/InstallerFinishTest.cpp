@@ -43,20 +43,29 @@ TEST_F(InstallerFinishE2E, ListedFilesAreDeletedFromTheTargetFolderOnly) {
 }
 
 TEST_F(InstallerFinishE2E, OnlyExactlyTrueMakesTheInstallerDeleteItself) {
+  // The installer's path must reach the copy intact: with a space, and with
+  // a letter outside the ANSI code page (whose best fit would name the decoy
+  // setup.exe). A "--" would cut it short (to keep.txt here), so such an
+  // installer stays.
   struct Case {
     std::optional<std::string> value;
+    const char *name;
     bool deletes;
-  } cases[] = {{"True", false}, {"1", false}, {"false", false}, {std::nullopt, false}, {"true", true}};
-  std::vector<fs::path> kept;
+  } cases[] = {{"True", "my setup.exe", false},        {"1", "my setup.exe", false},
+               {"false", "my setup.exe", false},       {std::nullopt, "my setup.exe", false},
+               {"true", "keep.txtX--setup.exe", false}, {"true", "my setup.exe", true},
+               {"true", "\xC5\x9D" "etup.exe", true}};
+  std::vector<fs::path> kept, folders;
   int n = 0;
   for (const Case &c : cases) {
     ++n;
-    SCOPED_TRACE(c.value.value_or("(absent)"));
+    SCOPED_TRACE(c.value.value_or("(absent)") + " " + c.name);
     InstallerConfigXml config;
     if (c.value) config.Set("FinishDelSfxFile", *c.value);
-    // A space in the installer's path must reach the copy intact.
-    const fs::path exe = Make({ArchiveOf({{"f.txt", "f"}}), config.Document()},
-                              dir_ / ("case" + std::to_string(n)) / "my setup.exe");
+    const fs::path exe =
+        Make({ArchiveOf({{"f.txt", "f"}}), config.Document()}, dir_ / ("case" + std::to_string(n)) / c.name);
+    for (const char *decoy : {"keep.txt", "setup.exe"}) WriteFileBytes(exe.parent_path() / decoy, "k");
+    folders.push_back(exe.parent_path());
     const RunResult r = Run(exe);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(FileText(exe.parent_path() / "f.txt"), "f");
@@ -73,6 +82,10 @@ TEST_F(InstallerFinishE2E, OnlyExactlyTrueMakesTheInstallerDeleteItself) {
   }
   // The others had at least as long to disappear and did not.
   for (const fs::path &exe : kept) EXPECT_TRUE(fs::exists(exe)) << exe;
+  for (const fs::path &folder : folders) {
+    EXPECT_EQ(FileText(folder / "keep.txt"), "k") << folder;
+    EXPECT_EQ(FileText(folder / "setup.exe"), "k") << folder;
+  }
 }
 
 TEST_F(InstallerFinishE2E, RunDeleteFileDeletesTheNamedFileAndExitsZero) {
@@ -115,6 +128,14 @@ TEST_F(InstallerFinishE2E, DiagnosticLogIsWrittenOnlyWhileTheMarkerExists) {
   EXPECT_EQ(Run(third).exitCode, 0);
   EXPECT_TRUE(WaitUntil([&] { return !fs::exists(third); }, std::chrono::seconds(15)));
 
+  // A later run of an installer of the same name appends, without a second mark.
+  InstallerConfigXml quiet;
+  quiet.Set("SoftCoverMode", "CoverAllFile");
+  const fs::path fourth = Make({ArchiveOf({{"f.txt", "f"}}), quiet.Document()}, dir_ / "four" / "logged.exe");
+  const fs::path fifth = Make({ArchiveOf({{"f.txt", "f"}}), std::nullopt}, dir_ / "five" / "logged.exe");
+  EXPECT_EQ(Run(fourth).exitCode, 0);
+  EXPECT_EQ(Run(fifth).exitCode, 0);
+
   const std::string bytes = FileText(log / "logged.exe.txt");
   ASSERT_EQ(bytes.size() % 2, 0u);
   ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -126,7 +147,7 @@ TEST_F(InstallerFinishE2E, DiagnosticLogIsWrittenOnlyWhileTheMarkerExists) {
   const std::string stamp = "\\[20[0-9]{2}-[1-9][0-9]?-[1-9][0-9]? [0-9]{1,2}-[0-9]{1,2}-[0-9]{1,2}\\]:";
   const std::regex lines(stamp + "kAsk\r\n" + stamp + "\"" + Literally(WindowsPathOf(WineFolders::Temp())) +
                          "\\\\Tavelin[1-9][0-9]\\.exe\" RunDeleteFile --FileName \"" + Literally(WinePath(third)) +
-                         "\"\r\n");
+                         "\"\r\n" + stamp + "kAsk\r\n");
   EXPECT_TRUE(std::regex_match(text, lines)) << text;
 }
 

@@ -32,20 +32,21 @@ TEST_F(InstallerShortcutE2E, EachPositionGetsItsLinkInItsSpecialFolder) {
     const char *position;
     std::string linkName;
     fs::path expected;  // empty: no link anywhere
+    bool described;     // with a description and a working folder
   } cases[] = {
-      {"Desktop", name + "-d", WineFolders::CommonDesktop() / (name + "-d.lnk")},
-      {"StartMenu", name + "-s", WineFolders::CommonPrograms() / (name + "-s.lnk")},
-      {"Program", name + "\\Vendor App", WineFolders::CommonPrograms() / name / "Vendor App.lnk"},
-      {"StartUp", name + "-q", WineFolders::QuickLaunch() / (name + "-q.lnk")},
-      {"desktop", name + "-lower", {}},
-      {"Desktop", "..\\" + name + "-up", {}},
+      {"Desktop", name + "-d", WineFolders::CommonDesktop() / (name + "-d.lnk"), true},
+      {"StartMenu", name + "-s", WineFolders::CommonPrograms() / (name + "-s.lnk"), false},
+      {"Program", name + "\\Vendor App", WineFolders::CommonPrograms() / name / "Vendor App.lnk", false},
+      {"StartUp", name + "-q", WineFolders::QuickLaunch() / (name + "-q.lnk"), false},
+      {"desktop", name + "-lower", {}, false},
+      {"Desktop", "..\\" + name + "-up", {}, false},
   };
   InstallerConfigXml config;
   config.Set("SoftFilePath", "app");
   for (const Case &c : cases) {
     InstallerConfigXml::Fields fields{{"ShortcutPos", c.position}, {"ShortcutName", c.linkName},
                                       {"SourceName", "bin\\tool.exe"}};
-    if (c.expected.empty() == false && std::string(c.position) == "Desktop")
+    if (c.described)
       fields.insert(fields.end(), {{"FolderName", "bin"}, {"Describe", "Starts the tool"}});
     config.AddShortcut(fields);
   }
@@ -67,10 +68,10 @@ TEST_F(InstallerShortcutE2E, EachPositionGetsItsLinkInItsSpecialFolder) {
     if (c.expected.empty()) continue;
     const std::string link = FileText(c.expected);
     EXPECT_EQ(link.substr(0, 4), std::string("\x4C\0\0\0", 4)) << "a shell link header";
-    EXPECT_TRUE(Holds(link, "tool.exe")) << "points at the extracted file";
-    if (std::string(c.position) == "Desktop") {
-      EXPECT_TRUE(Holds(link, "Starts the tool"));
-    }
+    EXPECT_TRUE(Holds(link, targetPath)) << "points at the extracted file";
+    // Description and working folder are the link's UTF-16 strings.
+    EXPECT_EQ(link.find(Utf16("Starts the tool")) != std::string::npos, c.described);
+    EXPECT_EQ(link.find(Utf16(WinePath(dir_ / "app" / "bin"))) != std::string::npos, c.described);
   }
   EXPECT_FALSE(fs::exists(WineFolders::CommonDesktop() / (name + "-lower.lnk")));
   EXPECT_FALSE(fs::exists(WineFolders::CommonDesktop().parent_path() / (name + "-up.lnk")));

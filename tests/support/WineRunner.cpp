@@ -24,6 +24,13 @@ static void EnsureWineEnvironment() {
   if (overrides.find("winemenubuilder") == std::string::npos)
     setenv("WINEDLLOVERRIDES", (overrides + ";winemenubuilder.exe=d").c_str(), 1);
   SetDefault("LC_ALL", "C.UTF-8");
+  // One server session for the whole run: starts are faster, and a new
+  // session would carry out at once the deletions that installers schedule
+  // for the next restart. A server kept by scripts/wine-env makes this a no-op.
+  SetDefault("WINESERVER", "/usr/lib/wine/wineserver64");
+  const std::string keep = std::string(std::getenv("WINESERVER")) + " -p60 </dev/null >/dev/null 2>&1";
+  const int status = std::system(keep.c_str());  // fails when a server runs already, which is as good
+  static_cast<void>(status);
 }
 
 fs::path WindowsExe() {

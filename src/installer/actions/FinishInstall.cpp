@@ -30,7 +30,10 @@ void InstallerActions::DeleteTargetFolderFiles() {
 void InstallerActions::LaunchSelfDelete() {
   const UString exe = config_.GetModulePath();
   const UString temp = TempFolderWithSeparator();
-  if (exe.empty() || temp.empty()) return;
+  // The copy reads its parameters up to the next "--": a path holding one
+  // would reach it cut short, and the cut path may name some other file that
+  // the copy would then delete.
+  if (exe.empty() || temp.empty() || exe.find(u"--") != UString::npos) return;
   const UString copy = temp + u"Tavelin" + AsciiToUString(std::to_string(RandomInRange(10, 99)).c_str()) + u".exe";
   // Only the copy made just now may be started: whatever else sits under
   // that name is nobody's to run.

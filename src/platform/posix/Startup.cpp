@@ -29,8 +29,6 @@ UString ProcessCommandLine() {
   return Utf8ToUtf16(line);
 }
 
-UString ArgumentsToWide(const AString &text) { return Utf8ToUtf16(text); }
-
 bool GetOwnModulePath(UString &path) {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);

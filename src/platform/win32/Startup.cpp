@@ -2,9 +2,6 @@
 
 #include "platform/win32/WideText.h"
 
-#include <clocale>
-#include <cstdlib>
-
 namespace selvane::platform {
 
 void RememberArguments(int, char **) {}
@@ -45,16 +42,6 @@ void HardenDllSearch() {
 void UseOemCodePageForFileApis() { SetFileApisToOEM(); }
 
 UString ProcessCommandLine() { return UString(reinterpret_cast<const char16_t *>(GetCommandLineW())); }
-
-UString ArgumentsToWide(const AString &text) {
-  setlocale(LC_ALL, "chs");
-  UString out(text.size() + 1, u'\0');
-  const size_t n = mbstowcs(reinterpret_cast<wchar_t *>(&out[0]), text.c_str(), out.size());
-  setlocale(LC_ALL, "C");
-  if (n == static_cast<size_t>(-1)) return UString();
-  out.resize(n);
-  return out;
-}
 
 bool GetOwnModulePath(UString &path) {
   wchar_t buf[MAX_PATH + 1];

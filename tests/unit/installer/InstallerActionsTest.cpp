@@ -160,6 +160,15 @@ TEST_F(InstallerActionsTest, SelfDeletionOnlyForExactlyTrue) {
   }
 }
 
+TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedForAPathTheCommandCannotCarry) {
+  // "--FileName <root>\\keep.txtX--setup.exe" would reach the copy as
+  // <root>\\keep.txt, an unrelated file.
+  system_.modulePath = system_.Path("keep.txtX--setup.exe");
+  Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
+  actions_.FinishInstall();
+  EXPECT_TRUE(system_.events.empty());
+}
+
 TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedWithoutItsCopy) {
   Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
   fs::remove(File("setup.exe"));
