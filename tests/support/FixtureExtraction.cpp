@@ -288,13 +288,18 @@ void CheckUnlisted(const FixtureArchive &a, const RunResult &r, const Tree &tree
 void CheckWrongPassword(const FixtureArchive &a, const Staged &staged, const SelfExtractorHost &host,
                         const RunResult &r, const Tree &tree) {
   if (r.err.find(kOpenWrongPassword) != std::string::npos) {
-    // Encrypted headers: -p, then two typed passwords, then the open gives up.
+    // Encrypted headers: each open pass (by the name's extension, then by any
+    // format) tries three passwords, -p or the last one typed first, then
+    // two typed ones. A program holding the archive gets both passes; an
+    // archive beside it, named .7z, only the first, as the second pass also
+    // weighs the Split format.
     EXPECT_NE(a.headerEncrypted, std::optional<bool>(false)) << "only the payload is encrypted";
+    const size_t prompts = host.appendArchive && a.volumes.empty() ? 4 : 2;
     // Garbage that decodes without a data error fails the header's CRC
     // instead, which the open attempt's error flags add.
     const std::string report = "ERROR: " + host.shownPath(staged.exe) + "\n" + kOpenWrongPassword + "\n\n";
     EXPECT_TRUE(r.err == report || r.err == report + "ERRORS:\nHeaders Error\n") << r.err;
-    EXPECT_EQ(Count(r.out, kPrompt), 2u);
+    EXPECT_EQ(Count(r.out, kPrompt), prompts);
     // An archive that cannot be opened installs nothing: a failure.
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(tree.empty()) << Listing(tree);
@@ -426,7 +431,7 @@ void CheckFixtureRun(const FixtureRun &run, const SelfExtractorHost &host) {
   case PasswordWay::kPrompt: options.standardInput = run.password + "\n"; break;
   case PasswordWay::kWrongPassword:
     args.push_back(std::string("-p") + kWrong);
-    options.standardInput = std::string(kWrongTyped) + kWrongTyped;
+    for (int i = 0; i < 4; ++i) options.standardInput += kWrongTyped;
     break;
   }
   const RunResult r = host.run(staged.exe, args, options);
