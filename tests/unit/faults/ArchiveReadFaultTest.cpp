@@ -58,6 +58,7 @@ void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 const FaultCase kCases[] = {
     {"FirstFolderOfTwo", TwoFolders, 0, 4, {}},
     {"SecondFolderOfTwo", TwoFolders, 1, 4, {"first.bin"}},
+    {"FirstByteOfTheSecondFolder", TwoFolders, 1, 0, {"first.bin"}},
     {"SolidFolderEarly", SolidLzma, 0, 1, {}},
     {"SolidFolderLate", SolidLzma, 0, 7, {"a.txt"}},
     {"MultiThreadLzma2FirstBlock", MultiBlockLzma2Archive, 0, 1, {}},
