@@ -8,10 +8,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "ConsoleScreen.h"
 #include "NativeSfx.h"
+#include "QuietSkip.h"
 #include "SevenZipWriter.h"
-#include "console/ConsoleTexts.h"
 
 using namespace selvane;
 using namespace selvane::test;
@@ -58,15 +57,7 @@ TEST_P(BlockedOutput, SkipsTheItemQuietlyAndExtractsTheRest) {
 
   RunOptions options;
   options.standardInput = c.answers;
-  const RunResult r = sfx.Run({}, options);
-  ASSERT_FALSE(r.timedOut);
-  const std::string out = Visible(r.out);
-  EXPECT_EQ(r.exitCode, 0) << out << r.err;
-  EXPECT_EQ(r.err, "");
-  std::string shown = c.blockedItem;
-  std::replace(shown.begin(), shown.end(), '/', '\\');
-  EXPECT_NE(out.find(std::string(text::kExtracting) + ". " + shown + "\n"), std::string::npos) << out;
-  EXPECT_NE(out.find(text::kAllExtracted), std::string::npos) << out;
+  ExpectQuietlySkipped(sfx.Run({}, options), c.blockedItem);
 
   std::map<std::string, std::string> expected = c.blocker;
   expected["first.txt"] = "first item";
