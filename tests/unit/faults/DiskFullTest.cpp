@@ -53,6 +53,8 @@ const DiskFullCase kCases[] = {
     {"MiddleItemOfASolidFolderCrossesTheLimit", Disk::kFileSizeLimit,
      [] { return FilesArchive(SmallBigSmall(7), Method::kLzma2, true); }, "big.bin"},
     {"Bcj2FolderCrossesTheLimit", Disk::kFileSizeLimit, Bcj2Fixture, "x86exe"},
+    // The decoder's worker threads must stop when the output fails.
+    {"MultiThreadLzma2FolderCrossesTheLimit", Disk::kFileSizeLimit, MultiBlockLzma2Archive, "one.bin"},
     // Reaching the limit exactly is no error: the disk is not full yet.
     {"FileExactlyAtTheLimit", Disk::kFileSizeLimit,
      [] {
