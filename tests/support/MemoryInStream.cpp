@@ -8,8 +8,15 @@ namespace selvane::test {
 
 HRESULT MemoryInStream::Read(void *data, uint32_t size, uint32_t *processed) {
   uint32_t n = 0;
+  if (position_ == badSpot_ && size != 0) {
+    ++failedReads_;
+    if (processed) *processed = 0;
+    return badSpotError_;
+  }
   if (position_ < bytes_.size()) {
-    n = static_cast<uint32_t>(std::min<uint64_t>({size, maxRead_, bytes_.size() - position_}));
+    uint64_t end = bytes_.size();
+    if (position_ < badSpot_) end = std::min(end, badSpot_);
+    n = static_cast<uint32_t>(std::min<uint64_t>({size, maxRead_, end - position_}));
     std::memcpy(data, bytes_.data() + position_, n);
     position_ += n;
   }

@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct RunOptions {
   std::string standardInput;
   std::filesystem::path workingDirectory;  // empty: the test's scratch folder is not implied
   std::chrono::seconds timeout{60};
+  // The largest file the program may write (RLIMIT_FSIZE). Writing past it
+  // fails with EFBIG, the signal that would end the program is ignored: a
+  // disk that fills up at a known point.
+  std::optional<uint64_t> fileSizeLimit;
 };
 
 // Runs argv[0] (a path) with the rest of argv as its arguments.
