@@ -164,7 +164,12 @@ HRESULT CExtractCallbackConsole::AnnounceItem(const UString &name, bool, int32_t
   return BreakResult();
 }
 
-HRESULT CExtractCallbackConsole::ReportPathError(const UString &, const UString &) { return kOk; }
+// An item whose output file cannot be made is skipped and the run goes on,
+// but it is an error like any other: left silent, a run that wrote nothing
+// at all would end with the success line.
+HRESULT CExtractCallbackConsole::ReportPathError(const UString &message, const UString &) {
+  return ReportError(message);
+}
 
 HRESULT CExtractCallbackConsole::ReportError(const UString &message) {
   Lock lock(ConsoleLock());
@@ -353,16 +358,18 @@ HRESULT CExtractCallbackConsole::FinishArchive(HRESULT result) {
     return BreakResult();
   }
   ++numArcsWithError_;
-  if (result == kAbort || result == static_cast<HRESULT>(platform::kErrorDiskFull) ||
-      result == FromSystemError(platform::kErrorDiskFull))
-    return result;
+  if (result == kAbort) return result;
+  // A full disk ends the run with its own code, but the user still has to
+  // learn why it stopped: otherwise only "Archive Errors" would show.
+  const bool diskFull = result == static_cast<HRESULT>(platform::kErrorDiskFull) ||
+                        result == FromSystemError(platform::kErrorDiskFull);
   *err_ << "\nERROR: ";
   if (result == kOutOfMemory)
     *err_ << "Can't allocate required memory!";
   else
-    *err_ << platform::GetSystemErrorText(static_cast<uint32_t>(result));
+    *err_ << platform::GetSystemErrorText(diskFull ? platform::kErrorDiskFull : static_cast<uint32_t>(result));
   *err_ << "\n";
-  return BreakResult();
+  return diskFull ? result : BreakResult();
 }
 
 HRESULT CExtractCallbackConsole::StorePassword(const UString &password) {

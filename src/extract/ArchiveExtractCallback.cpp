@@ -285,13 +285,11 @@ HRESULT CArchiveExtractCallback::OpenItemOutputImpl(uint32_t index, ISequentialO
     if (!retried) return ReportPathError(u"Can not open output file", fullPath, true);
   }
   if (preallocate_ && !splitDefined_ && sizeDefined_ && size_ > kPreallocateThreshold) {
+    // Reserving the length only helps the file system lay the file out in
+    // one piece; when it fails the item is still written, and a real lack of
+    // space shows at the write.
     fileLengthWasSet_ = file->SetSize(size_) == kOk;
-    if (fileLengthWasSet_) {
-      RINOK(file->Seek(0, kSeekSet, nullptr));
-    } else {
-      const HRESULT reported = ReportPathError(u"Can not set length for output file", fullPath, true);
-      if (reported != kOk) return reported;
-    }
+    if (fileLengthWasSet_) RINOK(file->Seek(0, kSeekSet, nullptr));
   }
   if (splitDefined_) RINOK(file->Seek(static_cast<int64_t>(splitPosition_), kSeekSet, nullptr));
   outFile_ = file;
@@ -423,10 +421,21 @@ void CArchiveExtractCallback::ApplyFolderTimes() {
   folderTimes_.clear();
 }
 
-HRESULT CArchiveExtractCallback::EndExtraction() {
-  const HRESULT closed = CloseOutput();
+void CArchiveExtractCallback::EndExtraction() {
+  DiscardUnfinishedOutput();
   ApplyFolderTimes();
-  return closed;
+}
+
+// An output file still open here belongs to an item whose data stopped
+// coming (a full disk, a read error, a break): what it holds is a cut-off
+// start which, closed normally, would carry the item's times and look
+// complete. A piece of a split item is left alone, as the other pieces are
+// in the same file.
+void CArchiveExtractCallback::DiscardUnfinishedOutput() {
+  if (!outFile_) return;
+  outFile_->Close();
+  outFile_.Release();
+  if (!splitDefined_ && !diskFilePath_.empty()) platform::DeleteFileForced(diskFilePath_);
 }
 
 } // namespace selvane

@@ -26,7 +26,7 @@ public:
   void SetArchiveFileTime(bool defined, uint64_t time);
   void BeginExtraction(const ExtractionOptions &options, const OpenedArchive &archive,
                        IFolderArchiveExtractCallback *ui, bool testMode, const UString &outputFolder);
-  HRESULT EndExtraction();
+  void EndExtraction();
 
   uint64_t NumFolders() const { return numFolders_; }
   uint64_t NumFiles() const { return numFiles_; }
@@ -69,6 +69,7 @@ private:
   HRESULT ApplyPolicies(const platform::PathInfo &existing, UString &fullPath, Decision &decision);
   HRESULT ReportPathError(const UString &text, const UString &path, bool withLastError);
   HRESULT CloseOutput();
+  void DiscardUnfinishedOutput();
   void ApplyFolderTimes();
   HRESULT PasswordProvider(ICryptoGetTextPassword *&provider);
 

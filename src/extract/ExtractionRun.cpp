@@ -105,10 +105,9 @@ HRESULT ExtractOneArchive(const OpenedArchive &arc, const UString &archivePath, 
   }
 
   callback.BeginExtraction(options, arc, ui, options.testMode, outputFolder);
-  HRESULT result = arc.handler->Extract(selected.data(), static_cast<uint32_t>(selected.size()),
+  const HRESULT result = arc.handler->Extract(selected.data(), static_cast<uint32_t>(selected.size()),
                                         options.testMode ? 1 : 0, &callback);
-  const HRESULT ended = callback.EndExtraction();
-  if (result == kOk) result = ended;
+  callback.EndExtraction();
   return ui->FinishArchive(result);
 }
 

@@ -1,12 +1,12 @@
 // An existing output file that another program has in use, under Wine: the
 // installer can neither delete it (the answer yes to the overwrite question)
 // nor overwrite it in place (the answer all, or the configured overwrite-all
-// mode). It skips the item quietly, leaves the file as it was, extracts the
-// other items and succeeds.
+// mode). It names the failure, skips the item, leaves the file as it was,
+// extracts the other items and ends as a run with item errors.
 #include <gtest/gtest.h>
 
 #include "HeldFile.h"
-#include "QuietSkip.h"
+#include "SkippedItem.h"
 #include "SevenZipWriter.h"
 #include "SfxHarness.h"
 
@@ -36,7 +36,7 @@ protected:
   }
 };
 
-TEST_P(LockedOutput, SkipsTheItemQuietlyAndExtractsTheRest) {
+TEST_P(LockedOutput, ReportsTheItemSkipsItAndExtractsTheRest) {
   const LockedCase &c = GetParam();
   SevenZipWriter w;
   for (const char *name : {"first.txt", "used.txt", "last.txt"}) w.AddFile(U(name), std::string("new ") + name);
@@ -47,7 +47,7 @@ TEST_P(LockedOutput, SkipsTheItemQuietlyAndExtractsTheRest) {
   {
     const HeldFile held(sfx.dir() / "used.txt");
     ASSERT_TRUE(held.IsHeld());
-    ExpectQuietlySkipped(sfx.Run({}, c.answers), "used.txt");
+    ExpectSkippedWithError(sfx.Run({}, c.answers), "used.txt");
   }
   EXPECT_EQ(sfx.Extracted(), (std::map<std::string, std::string>{
                                  {"first.txt", "new first.txt"}, {"used.txt", "in use"}, {"last.txt", "new last.txt"}}));

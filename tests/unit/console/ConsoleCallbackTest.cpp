@@ -8,6 +8,7 @@
 #include "console/ExtractCallbackConsole.h"
 #include "console/PercentLine.h"
 #include "console/UserPrompts.h"
+#include "platform/FileSystem.h"
 
 using namespace selvane;
 
@@ -57,12 +58,14 @@ TEST_F(ConsoleTest, ItemErrorsAreCountedAndSummarised) {
   ASSERT_EQ(console->AnnounceItem(u"x.bin", false, kAskExtract, nullptr, 1), kOk);
   ASSERT_EQ(console->ReportItemResult(kOpCrcError, true), kOk);
   ASSERT_EQ(console->ReportItemResult(12, false), kOk);
+  // An output file that cannot be made skips its item but is an error too.
   ASSERT_EQ(console->ReportPathError(u"Can not open output file : x", u"x"), kOk);
   ASSERT_EQ(console->FinishArchive(kOk), kOk);
-  EXPECT_EQ(err_, "ERROR: CRC Failed in encrypted file. Wrong password? : x.bin\nERROR: Error #12 : x.bin\n");
+  EXPECT_EQ(err_, "ERROR: CRC Failed in encrypted file. Wrong password? : x.bin\nERROR: Error #12 : x.bin\n"
+                  "ERROR: Can not open output file : x\n");
   EXPECT_NE(out_.find(text::kTestArchive), AString::npos);
-  EXPECT_EQ(out_.substr(out_.size() - 21), "\nSub items Errors: 2\n");
-  EXPECT_EQ(console->NumItemErrors(), 2u);
+  EXPECT_EQ(out_.substr(out_.size() - 21), "\nSub items Errors: 3\n");
+  EXPECT_EQ(console->NumItemErrors(), 3u);
   EXPECT_EQ(console->NumArchivesWithErrors(), 1u);
 }
 
@@ -91,8 +94,13 @@ TEST_F(ConsoleTest, NoFilesAndFailedArchives) {
   EXPECT_EQ(out_, "\nNo files to process\n");
   EXPECT_EQ(console->FinishArchive(kAbort), kAbort);
   EXPECT_EQ(console->FinishArchive(kOutOfMemory), kOk);
-  EXPECT_EQ(err_, "\nERROR: Can't allocate required memory!\n");
-  EXPECT_EQ(console->NumArchivesWithErrors(), 2u);
+  // A full disk is named, and its code still ends the run.
+  const AString diskFull = "\nERROR: " + platform::ToConsoleText(platform::GetSystemErrorText(platform::kErrorDiskFull)) + "\n";
+  EXPECT_EQ(console->FinishArchive(FromSystemError(platform::kErrorDiskFull)), FromSystemError(platform::kErrorDiskFull));
+  EXPECT_EQ(console->FinishArchive(static_cast<HRESULT>(platform::kErrorDiskFull)),
+            static_cast<HRESULT>(platform::kErrorDiskFull));
+  EXPECT_EQ(err_, "\nERROR: Can't allocate required memory!\n" + diskFull + diskFull);
+  EXPECT_EQ(console->NumArchivesWithErrors(), 4u);
 }
 
 TEST(PercentLine, FormatsPercentMebibytesAndLongNames) {

@@ -33,10 +33,10 @@ protected:
     ExtractionOptions options;
     callback->BeginExtraction(options, arc, ui_.get(), testMode, Utf8ToUtf16(out_.string()));
     const HRESULT result = arc.handler->Extract(nullptr, 0xFFFFFFFF, testMode, callback.get());
-    const HRESULT ended = callback->EndExtraction();
+    callback->EndExtraction();
     files_ = callback->NumFiles();
     folders_ = callback->NumFolders();
-    return result != kOk ? result : ended;
+    return result;
   }
   std::string Read(const std::string &relative) { return ReadFileBytes(out_ / relative); }
   void Put(const std::string &relative, const std::string &bytes, uint64_t mTime = kOld) {

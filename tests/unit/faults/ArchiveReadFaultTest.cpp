@@ -3,13 +3,13 @@
 // with its coders and threads, the item extraction callback writing real
 // files and the console callback printing and counting. Whatever the folder
 // and wherever the damaged spot lies, the run must stop with the read error
-// reported and must not leave a file that looks complete but is not.
+// reported and must not leave a file that looks complete but is not: the
+// item it stopped in is deleted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
-#include "CutShort.h"
 #include "KnownArchives.h"
 #include "LzmaStreams.h"
 #include "MemoryInStream.h"
@@ -92,9 +92,8 @@ protected:
     callback->SetPolicies(OverwriteMode::kOverwriteAll, UpdateMode::kReplaceAll);
     EXPECT_EQ(console_->BeginArchive(request.filePath, false), kOk);
     callback->BeginExtraction(options, arc_, console_.get(), false, outputFolder);
-    HRESULT result = arc_.handler->Extract(nullptr, 0xFFFFFFFF, 0, callback.get());
-    const HRESULT ended = callback->EndExtraction();
-    if (result == kOk) result = ended;
+    const HRESULT result = arc_.handler->Extract(nullptr, 0xFFFFFFFF, 0, callback.get());
+    callback->EndExtraction();
     EXPECT_EQ(console_->FinishArchive(result), kOk);
     return result;
   }
@@ -130,29 +129,21 @@ TEST_P(ArchiveReadFault, StopsWithTheReadErrorAndLeavesNoFileThatLooksComplete) 
   EXPECT_EQ(console_->NumArchivesWithErrors(), 1u);
   EXPECT_EQ(console_->NumItemErrors(), 0u);
 
-  // In archive order: complete files, then at most one file cut short at the
-  // error (shorter than its item, never padded to its full length), then
-  // nothing.
+  // In archive order: complete files, then nothing. The item whose data
+  // stopped coming is deleted, so no cut-off start of it stays behind.
   bool stopped = false;
   for (const KnownItem &item : archive.items) {
     SCOPED_TRACE(item.name);
     const fs::path file = scratch_ / "out" / item.name;
     const bool mustBeComplete =
         std::find(c.completeItems.begin(), c.completeItems.end(), item.name) != c.completeItems.end();
-    if (stopped) {
-      EXPECT_FALSE(fs::exists(file));
-      continue;
-    }
-    if (!fs::exists(file)) {
+    if (stopped || !fs::exists(file)) {
       EXPECT_FALSE(mustBeComplete);
+      EXPECT_FALSE(fs::exists(file));
       stopped = true;
       continue;
     }
-    const std::string written = ReadFileBytes(file);
-    if (written == item.data) continue;
-    EXPECT_FALSE(mustBeComplete);
-    stopped = true;
-    EXPECT_TRUE(IsCutShort(written, item.data));
+    EXPECT_EQ(ReadFileBytes(file), item.data);
   }
   EXPECT_TRUE(stopped) << "every item came out although its data could not be read";
 }

@@ -1,15 +1,15 @@
 // Output files that cannot be created, even by an administrator: the name is
 // taken by a folder that cannot be removed, or a parent folder on the path is
-// a regular file. The native self-extractor skips such an item quietly (its
-// line shows the skip mark, no error is printed or counted), leaves what
-// blocked it untouched, extracts the other items and succeeds.
+// a regular file. The native self-extractor names the failure, counts it,
+// skips the item (its line shows the skip mark), leaves what blocked it
+// untouched, extracts the other items and ends with exit code 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "NativeSfx.h"
-#include "QuietSkip.h"
+#include "SkippedItem.h"
 #include "SevenZipWriter.h"
 
 using namespace selvane;
@@ -46,7 +46,7 @@ const BlockedCase kCases[] = {
 
 class BlockedOutput : public ::testing::TestWithParam<BlockedCase> {};
 
-TEST_P(BlockedOutput, SkipsTheItemQuietlyAndExtractsTheRest) {
+TEST_P(BlockedOutput, ReportsTheItemSkipsItAndExtractsTheRest) {
   const BlockedCase &c = GetParam();
   SevenZipWriter w;
   w.AddFile(U("first.txt"), "first item", Method::kLzma);
@@ -57,7 +57,7 @@ TEST_P(BlockedOutput, SkipsTheItemQuietlyAndExtractsTheRest) {
 
   RunOptions options;
   options.standardInput = c.answers;
-  ExpectQuietlySkipped(sfx.Run({}, options), c.blockedItem);
+  ExpectSkippedWithError(sfx.Run({}, options), c.blockedItem);
 
   std::map<std::string, std::string> expected = c.blocker;
   expected["first.txt"] = "first item";

@@ -3,9 +3,9 @@
 // crosses it fails as on a full disk, and so does reserving the length of a
 // larger file), or on a small tmpfs that really fills up (reserving the
 // length succeeds there, as sparse files cost nothing, so the file must be
-// cut back to what was written). The run must stop at that item without a
-// per-item message, end with the archive error summary and exit code 2, and
-// leave the item cut short, never at its full length.
+// deleted). The run must stop at that item, name the full disk, end with the
+// archive error summary and exit code 2, and delete the item it stopped in,
+// as a cut-off start of it would look like a complete file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,11 +13,11 @@
 #include <string>
 
 #include "ConsoleScreen.h"
-#include "CutShort.h"
 #include "KnownArchives.h"
 #include "LzmaStreams.h"
 #include "NativeSfx.h"
 #include "console/ConsoleTexts.h"
+#include "platform/FileSystem.h"
 
 using namespace selvane;
 using namespace selvane::test;
@@ -71,7 +71,7 @@ const DiskFullCase kCases[] = {
 
 class DiskFull : public ::testing::TestWithParam<DiskFullCase> {};
 
-TEST_P(DiskFull, StopsAtTheItemAndLeavesItCutShort) {
+TEST_P(DiskFull, StopsAtTheItemNamesTheFullDiskAndDeletesTheItem) {
   const DiskFullCase &c = GetParam();
   const KnownArchive archive = c.archive();
   NativeSfx sfx(archive.bytes, "diskfull");
@@ -97,11 +97,10 @@ TEST_P(DiskFull, StopsAtTheItemAndLeavesItCutShort) {
     return;
   }
 
-  // The full disk has no message of its own: the item's line is the last one
-  // before the summary, nothing is counted against the item, and the program
-  // ends as for any archive with errors.
+  // The full disk is named once on standard error; nothing is counted
+  // against the item, and the program ends as for any archive with errors.
   EXPECT_EQ(r.exitCode, 2) << out << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "\nERROR: " + Utf16ToUtf8(platform::GetSystemErrorText(platform::kErrorDiskFull)) + "\n");
   const std::string ending = std::string(text::kExtracting) + "- " + c.full + "\n\nArchive Errors\n";
   ASSERT_GE(out.size(), ending.size()) << out;
   EXPECT_EQ(out.substr(out.size() - ending.size()), ending) << out;
@@ -113,8 +112,7 @@ TEST_P(DiskFull, StopsAtTheItemAndLeavesItCutShort) {
       EXPECT_EQ(extracted.count(item.name), 0u) << "extraction went on after the disk was full";
     } else if (item.name == c.full) {
       reached = true;
-      ASSERT_EQ(extracted.count(item.name), 1u);
-      EXPECT_TRUE(IsCutShort(extracted.at(item.name), item.data));
+      EXPECT_EQ(extracted.count(item.name), 0u) << "the item the disk filled up in was left behind";
     } else {
       EXPECT_EQ(extracted.at(item.name), item.data);
     }
