@@ -2,7 +2,6 @@
 #include "console/ExtractCallbackConsole.h"
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "archive/OpenedArchiveChain.h"
@@ -18,7 +17,7 @@ namespace selvane {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = platform::LockGuard;
 
 HRESULT BreakResult() { return NConsoleClose::TestBreakSignal() ? kAbort : kOk; }
 
