@@ -1,7 +1,6 @@
 // The console callback.
 #include "console/ExtractCallbackConsole.h"
 
-#include <cstdio>
 #include <string>
 
 #include "archive/OpenedArchiveChain.h"
@@ -103,10 +102,8 @@ AString ArchiveFlagsText(uint32_t flags) {
     flags &= ~(1u << bit);
   }
   if (flags) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", flags);
     if (!text.empty()) text += "\n";
-    text += hex;
+    text += "0x" + HexDigits(flags);
   }
   return text;
 }
