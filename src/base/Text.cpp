@@ -74,4 +74,14 @@ UString AsciiToUString(const char *text) {
   return out;
 }
 
+std::string HexDigits(uint32_t value, unsigned minDigits) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  if (digits.size() < minDigits) digits.insert(0, minDigits - digits.size(), '0');
+  return digits;
+}
+
 } // namespace selvane

@@ -39,16 +39,14 @@ void DerivedKeyCache::Hold(const DerivedKey &key) {
   }
 }
 
-namespace {
-// Constant-initialised, so it exists before any static constructor runs.
-std::mutex processLock;
-} // namespace
-
 DerivedKeyCache &ProcessKeyCache() {
   static DerivedKeyCache cache(DerivedKeyCache::kProcessLimit);
   return cache;
 }
 
-std::mutex &ProcessKeyCacheLock() { return processLock; }
+platform::Mutex &ProcessKeyCacheLock() {
+  static platform::Mutex lock;
+  return lock;
+}
 
 } // namespace selvane::NCrypto::N7z

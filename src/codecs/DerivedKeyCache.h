@@ -3,10 +3,10 @@
 // one; one process-wide cache, guarded by one process-wide lock, serves them all.
 #pragma once
 #include <cstddef>
-#include <mutex>
 #include <vector>
 
 #include "codecs/DerivedKey.h"
+#include "platform/Threads.h"
 
 namespace selvane::NCrypto::N7z {
 
@@ -41,6 +41,6 @@ private:
 DerivedKeyCache &ProcessKeyCache();
 // Guards the process-wide cache and every key derivation, so that coders
 // preparing the same key at once derive it only once.
-std::mutex &ProcessKeyCacheLock();
+platform::Mutex &ProcessKeyCacheLock();
 
 } // namespace selvane::NCrypto::N7z

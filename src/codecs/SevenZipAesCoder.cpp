@@ -8,7 +8,7 @@
 namespace selvane::NCrypto::N7z {
 
 void CBase::PrepareKey() {
-  std::lock_guard<std::mutex> lock(ProcessKeyCacheLock());
+  platform::LockGuard lock(ProcessKeyCacheLock());
   DerivedKeyCache &processCache = ProcessKeyCache();
   if (ownCache_.FindAndUse(key_)) {
     processCache.Hold(key_);

@@ -3,8 +3,8 @@
 
 namespace selvane {
 
-std::recursive_mutex &ConsoleLock() {
-  static std::recursive_mutex lock;
+platform::Mutex &ConsoleLock() {
+  static platform::Mutex lock;
   return lock;
 }
 

@@ -2,10 +2,10 @@
 // and progress calls come from different decoding threads, and a dialogue
 // keeps progress output waiting while the user types.
 #pragma once
-#include <mutex>
+#include "platform/Threads.h"
 
 namespace selvane {
 
-std::recursive_mutex &ConsoleLock();
+platform::Mutex &ConsoleLock();
 
 } // namespace selvane

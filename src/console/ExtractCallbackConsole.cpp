@@ -1,8 +1,6 @@
 // The console callback.
 #include "console/ExtractCallbackConsole.h"
 
-#include <cstdio>
-#include <mutex>
 #include <string>
 
 #include "archive/OpenedArchiveChain.h"
@@ -18,7 +16,7 @@ namespace selvane {
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using Lock = platform::LockGuard;
 
 HRESULT BreakResult() { return NConsoleClose::TestBreakSignal() ? kAbort : kOk; }
 
@@ -104,10 +102,8 @@ AString ArchiveFlagsText(uint32_t flags) {
     flags &= ~(1u << bit);
   }
   if (flags) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%X", flags);
     if (!text.empty()) text += "\n";
-    text += hex;
+    text += "0x" + HexDigits(flags);
   }
   return text;
 }

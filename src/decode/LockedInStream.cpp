@@ -5,7 +5,7 @@ namespace selvane::NArchive::N7z {
 
 HRESULT CLockedInStream::ReadAt(uint64_t &ownPosition, void *data, uint32_t size, uint32_t *processed) {
   if (processed) *processed = 0;
-  std::lock_guard<std::mutex> guard(lock_);
+  platform::LockGuard guard(lock_);
   if (ownPosition != position_) {
     if (ownPosition > static_cast<uint64_t>(INT64_MAX)) return kInvalidArg;
     RINOK(stream_->Seek(static_cast<int64_t>(ownPosition), kSeekSet, nullptr));

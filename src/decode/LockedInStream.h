@@ -3,9 +3,9 @@
 // read their own packed stream without their seeks and reads interleaving.
 #pragma once
 #include <cstdint>
-#include <mutex>
 
 #include "archive/StreamInterfaces.h"
+#include "platform/Threads.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -22,7 +22,7 @@ public:
   HRESULT ReadAt(uint64_t &ownPosition, void *data, uint32_t size, uint32_t *processed);
 
 private:
-  std::mutex lock_;
+  platform::Mutex lock_;
   CMyComPtr<IInStream> stream_;
   uint64_t position_ = 0;
 };

@@ -37,7 +37,7 @@ private:
 } // namespace
 
 void StreamBinder::Reset() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::LockGuard lock(mutex_);
   canWrite_ = canRead_ = readingClosed_ = false;
   writingCut_ = false;
   waitForWriter_ = true;
@@ -53,16 +53,16 @@ void StreamBinder::CreateStreams(CMyComPtr<ISequentialInStream> &inStream,
 }
 
 uint64_t StreamBinder::ProcessedSize() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::LockGuard lock(mutex_);
   return processed_;
 }
 
 HRESULT StreamBinder::Read(void *data, uint32_t size, uint32_t *processed) {
   if (processed) *processed = 0;
   if (size == 0) return kOk;
-  std::unique_lock<std::mutex> lock(mutex_);
+  platform::LockGuard lock(mutex_);
   if (waitForWriter_) {
-    changed_.wait(lock, [this] { return canRead_; });
+    while (!canRead_) changed_.Wait(mutex_);
     waitForWriter_ = false;
   }
   // Nothing lent after can-read means the writer has closed: end of stream.
@@ -77,7 +77,7 @@ HRESULT StreamBinder::Read(void *data, uint32_t size, uint32_t *processed) {
       waitForWriter_ = true;
       canRead_ = false;
       canWrite_ = true;
-      changed_.notify_all();
+      changed_.NotifyAll();
     }
   }
   if (processed) *processed = n;
@@ -87,13 +87,13 @@ HRESULT StreamBinder::Read(void *data, uint32_t size, uint32_t *processed) {
 HRESULT StreamBinder::Write(const void *data, uint32_t size, uint32_t *processed) {
   if (processed) *processed = 0;
   if (size == 0) return kOk;
-  std::unique_lock<std::mutex> lock(mutex_);
+  platform::LockGuard lock(mutex_);
   if (writingCut_) return kOutputCut;
   lentData_ = static_cast<const uint8_t *>(data);
   lentSize_ = size;
   canRead_ = true;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return canWrite_ || readingClosed_; });
+  changed_.NotifyAll();
+  while (!canWrite_ && !readingClosed_) changed_.Wait(mutex_);
   canWrite_ = false;
   const uint32_t taken = size - lentSize_;
   // The reader may be gone with part of the block unread; the block stays
@@ -110,20 +110,20 @@ HRESULT StreamBinder::Write(const void *data, uint32_t size, uint32_t *processed
 
 void StreamBinder::CloseRead() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::LockGuard lock(mutex_);
     readingClosed_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void StreamBinder::CloseWrite() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::LockGuard lock(mutex_);
     lentData_ = nullptr;
     lentSize_ = 0;
     canRead_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 } // namespace selvane

@@ -3,11 +3,10 @@
 // the block is taken or the reader is gone. One writer thread, one reader
 // thread, no buffer of its own.
 #pragma once
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 
 #include "archive/StreamInterfaces.h"
+#include "platform/Threads.h"
 
 namespace selvane {
 
@@ -34,8 +33,8 @@ private:
   // The three hand-over signals (can write: auto-reset; can read and reading
   // closed: manual-reset) are flags under one lock, so the writer can wait
   // for either of two.
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  platform::Mutex mutex_;
+  platform::ConditionVariable changed_;
   bool canWrite_ = false;
   bool canRead_ = false;
   bool readingClosed_ = false;

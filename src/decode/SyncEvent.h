@@ -1,8 +1,7 @@
-// An event in the Windows sense on standard primitives: a signalled flag that
-// waiters block on; an auto-reset event lets one waiter through and clears.
+// An event in the Windows sense on a lock and a condition: a signalled flag
+// that waiters block on; an auto-reset event lets one waiter through and clears.
 #pragma once
-#include <condition_variable>
-#include <mutex>
+#include "platform/Threads.h"
 
 namespace selvane {
 
@@ -12,25 +11,25 @@ public:
 
   void Set() {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      platform::LockGuard lock(mutex_);
       signalled_ = true;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
   void Reset() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::LockGuard lock(mutex_);
     signalled_ = false;
   }
   // Blocks without a time limit until signalled.
   void Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return signalled_; });
+    platform::LockGuard lock(mutex_);
+    while (!signalled_) changed_.Wait(mutex_);
     if (!manualReset_) signalled_ = false;
   }
 
 private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  platform::Mutex mutex_;
+  platform::ConditionVariable changed_;
   bool signalled_ = false;
   const bool manualReset_;
 };

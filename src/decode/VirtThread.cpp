@@ -1,22 +1,15 @@
 // Life of a reusable worker thread: start, run on each signal, end on request.
 #include "decode/VirtThread.h"
 
-#include <system_error>
-
 namespace selvane {
 
 HRESULT CVirtThread::Create() {
-  if (thread_.joinable()) return kOk;
+  if (thread_.Running()) return kOk;
   startEvent_.Reset();
   finishedEvent_.Reset();
   exit_ = false;
-  try {
-    thread_ = std::thread(&CVirtThread::Loop, this);
-  } catch (const std::system_error &e) {
-    const int code = e.code().value();
-    return FromSystemError(code != 0 ? static_cast<uint32_t>(code) : 1);
-  }
-  return kOk;
+  const uint32_t error = thread_.Start([](void *self) { static_cast<CVirtThread *>(self)->Loop(); }, this);
+  return error == 0 ? kOk : FromSystemError(error);
 }
 
 void CVirtThread::Start() {
@@ -25,10 +18,10 @@ void CVirtThread::Start() {
 }
 
 void CVirtThread::WaitThreadFinish() {
-  if (!thread_.joinable()) return;
+  if (!thread_.Running()) return;
   exit_ = true;
   startEvent_.Set();
-  thread_.join();
+  thread_.Join();
 }
 
 void CVirtThread::Loop() {

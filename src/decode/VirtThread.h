@@ -2,10 +2,9 @@
 // signalled, sleeping in between, so a mixer reuses its threads from folder
 // to folder.
 #pragma once
-#include <thread>
-
 #include "base/ResultCodes.h"
 #include "decode/SyncEvent.h"
+#include "platform/Threads.h"
 
 namespace selvane {
 
@@ -31,7 +30,7 @@ private:
 
   SyncEvent startEvent_{false};
   SyncEvent finishedEvent_{false};
-  std::thread thread_;
+  platform::Thread thread_;
   bool exit_ = false;  // read by the thread only after the start event
 };
 

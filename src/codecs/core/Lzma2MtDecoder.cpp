@@ -12,8 +12,8 @@
 #include <deque>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
+
+#include "platform/Threads.h"
 
 namespace selvane::core {
 namespace {
@@ -48,11 +48,11 @@ struct Block {
   size_t outDone = 0;
   size_t inDone = 0;  // input consumed, as far as decoding got
   int status = kStatusOk;
-  std::thread thread;
+  platform::Thread thread;
 
   ~Block() { Wait(); }
   void Wait() {
-    if (thread.joinable()) thread.join();
+    thread.Join();
   }
 
   void Decode() {
@@ -290,12 +290,10 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
           }
           dispatchedOut += cur->outSize;
           Block *job = cur.get();
-          try {
-            job->thread = std::thread([job]() { job->Decode(); });
+          if (job->thread.Start([](void *block) { static_cast<Block *>(block)->Decode(); }, job) == 0)
             usedThreads = true;
-          } catch (const std::system_error &) {
+          else
             job->Decode();
-          }
           inFlight.push_back(std::move(cur));
           cur = std::make_unique<Block>();
           cur->prop = run.prop;

@@ -2,7 +2,6 @@
 // text listing of what was read.
 #include "installer/config/ConfigurationDocument.h"
 
-#include <cstdio>
 
 #include "platform/XmlReader.h"
 
@@ -64,9 +63,8 @@ static std::string Escape(const UString &text) {
   std::string out;
   for (unsigned char c : Utf16ToUtf8(text)) {
     if (c < 0x20 || c == 0x7F || c == '%') {
-      char hex[4];
-      std::snprintf(hex, sizeof(hex), "%%%02X", c);
-      out += hex;
+      out += '%';
+      out += HexDigits(c, 2);
     } else {
       out += static_cast<char>(c);
     }

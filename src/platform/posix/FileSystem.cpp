@@ -375,9 +375,7 @@ UString GetSystemErrorText(uint32_t code) {
   };
   for (const Known &k : kKnown)
     if (k.code == code) return AsciiToUString(k.text);
-  char buf[24];
-  std::snprintf(buf, sizeof(buf), "Error #%08X", code);
-  return AsciiToUString(buf);
+  return AsciiToUString(("Error #" + HexDigits(code, 8)).c_str());
 }
 
 AString ToConsoleText(const UString &text) { return Utf16ToUtf8(text); }

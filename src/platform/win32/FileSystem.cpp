@@ -4,7 +4,6 @@
 
 #include "platform/win32/WideText.h"
 
-#include <cstdio>
 
 #include "base/WindowsPath.h"
 
@@ -385,9 +384,7 @@ UString GetSystemErrorText(uint32_t code) {
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER,
                                  nullptr, code, 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
   if (n == 0 || !buf) {
-    char tmp[24];
-    std::snprintf(tmp, sizeof(tmp), "Error #%08X", code);
-    return AsciiToUString(tmp);
+    return AsciiToUString(("Error #" + HexDigits(code, 8)).c_str());
   }
   UString text = FromWide(buf);
   LocalFree(buf);

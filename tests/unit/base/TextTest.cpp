@@ -24,3 +24,16 @@ TEST(Text, MalformedUtf8BecomesReplacementCharacters) {
 TEST(Text, LoneSurrogateIsWrittenAsReplacementCharacter) {
   EXPECT_EQ(Utf16ToUtf8(UString{0xD800, u'x'}), "\xEF\xBF\xBD" "x");
 }
+
+TEST(Text, HexDigitsAreUpperCaseAndPaddedToTheMinimum) {
+  struct Case { uint32_t value; unsigned minDigits; std::string out; } cases[] = {
+      {0, 1, "0"},
+      {0x2F, 2, "2F"},
+      {0x7, 2, "07"},
+      {0xABC, 1, "ABC"},           // never cut to the minimum
+      {0x80070070, 8, "80070070"},
+      {0x5, 8, "00000005"},
+      {0xFFFFFFFF, 1, "FFFFFFFF"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(HexDigits(c.value, c.minDigits), c.out) << c.value;
+}
