@@ -131,7 +131,13 @@ void CArchiveExtractCallback::CreateParentFolders(const std::vector<UString> &pa
   UString path = outputFolder_;
   for (const UString &part : parts) {
     path += part;
-    platform::CreateFolder(path);
+    // Below a level that is not there and cannot be made nothing can be made
+    // either; going on would cost a hostile path of thousands of levels time
+    // quadratic in its length.
+    if (!platform::CreateFolder(path) && platform::LastError() != platform::kErrorAlreadyExists) {
+      const uint32_t attributes = platform::GetAttributes(path);
+      if (attributes == platform::kInvalidAttributes || !(attributes & platform::kAttrDirectory)) return;
+    }
     path.push_back(u'\\');
   }
 }
