@@ -64,10 +64,20 @@ HostileArchiveMaker NamedThenAfter(const std::string &name) {
   };
 }
 
-std::string DeepPath() {
+std::string Levels(int count) {
   std::string path;
-  for (int i = 0; i < 32768; ++i) path += "d/";
-  return path + "x";
+  for (int i = 0; i < count; ++i) path += "d/";
+  return path;
+}
+
+// Empty files in one folder as deep as a native path may reach.
+constexpr int kDeepLevels = 1900;
+constexpr int kFilesDeepDown = 300;
+
+std::map<std::string, std::string> FilesDeepDown() {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kFilesDeepDown; ++i) files[Levels(kDeepLevels) + std::to_string(i)] = "";
+  return files;
 }
 
 const HostileCase kCases[] = {
@@ -94,8 +104,15 @@ const HostileCase kCases[] = {
     {"EmptyNameTakesTheArchivesName", NamedThenAfter(""), 0, "", {{"setup", "named"}, {"after.txt", "after"}}},
     {"NameOfSixtyFourKibibytesIsPassedOver", NamedThenAfter(std::string(65536, 'n')), 0, "",
      {{"after.txt", "after"}}},
-    {"PathOfThirtyTwoThousandFoldersIsPassedOverQuickly", NamedThenAfter(DeepPath()), 0, "",
+    {"PathOfThirtyTwoThousandFoldersIsPassedOverQuickly", NamedThenAfter(Levels(32768) + "x"), 0, "",
      {{"after.txt", "after"}}},
+    {"ManyFilesInAFolderThousandsOfLevelsDeepEndQuickly",
+     [](const auto &) {
+       SevenZipWriter w;
+       for (int i = 0; i < kFilesDeepDown; ++i) w.AddEmptyFile(U((Levels(kDeepLevels) + std::to_string(i)).c_str()));
+       return w.Build();
+     },
+     0, "", FilesDeepDown()},
 };
 
 class HostileNames : public ::testing::TestWithParam<HostileCase> {};
