@@ -128,6 +128,11 @@ HRESULT CArchiveExtractCallback::ReadItemTimesAndAttributes(bool &isAnti) {
 }
 
 void CArchiveExtractCallback::CreateParentFolders(const std::vector<UString> &parts) {
+  // A folder already there needs no level made again: each level costs the
+  // system a walk over all the levels above it, which for the many items of a
+  // folder thousands of levels deep adds up to minutes.
+  const uint32_t existing = platform::GetAttributes(outputFolder_ + JoinParts(parts, parts.size()));
+  if (existing != platform::kInvalidAttributes && (existing & platform::kAttrDirectory)) return;
   UString path = outputFolder_;
   for (const UString &part : parts) {
     path += part;
