@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "NativeHost.h"
 #include "SfxHarness.h"
@@ -19,11 +21,35 @@ namespace {
 constexpr std::chrono::seconds kHangTimeout{120};
 
 // The program's own peak is about 15 MiB on these archives, about 45 MiB
-// under the sanitizers (shadow memory, quarantine); a table or a window
-// filled after a hostile size goes far past either. Pages reserved but never
-// touched do not count here: the unit tests bound those under an address
-// space limit.
+// under the sanitizers; a table or a window filled after a hostile size goes
+// far past either. Pages reserved but never touched do not count here: the
+// unit tests bound those under an address space limit.
 constexpr long kPeakMemoryCapKiB = 256 * 1024;
+
+// The address sanitizer holds freed memory back (256 MiB by default) to catch
+// late uses; that is not the program's own, so the runs here let it hold
+// little.
+class SmallSanitizerQuarantine {
+public:
+  SmallSanitizerQuarantine() {
+    const char *options = std::getenv(kName);
+    if (options) saved_ = options;
+    const std::string changed = saved_ ? *saved_ + ":quarantine_size_mb=16" : "quarantine_size_mb=16";
+    setenv(kName, changed.c_str(), 1);
+  }
+  ~SmallSanitizerQuarantine() {
+    if (saved_)
+      setenv(kName, saved_->c_str(), 1);
+    else
+      unsetenv(kName);
+  }
+  SmallSanitizerQuarantine(const SmallSanitizerQuarantine &) = delete;
+  SmallSanitizerQuarantine &operator=(const SmallSanitizerQuarantine &) = delete;
+
+private:
+  static constexpr const char *kName = "ASAN_OPTIONS";
+  std::optional<std::string> saved_;
+};
 
 std::string Substituted(const std::string &text, const std::string &mark, const std::string &value) {
   std::string out = text;
@@ -59,7 +85,10 @@ HostileOutcome RunHostileArchive(const HostileArchiveMaker &makeArchive) {
   options.timeout = kHangTimeout;
   const ScratchDir reportDir("peak");
   const fs::path report = reportDir / "peak";
-  outcome.run = RunProgram({SELVANE_PEAK_MEMORY_TOOL, report.string(), exe.string()}, options);
+  {
+    const SmallSanitizerQuarantine quarantine;
+    outcome.run = RunProgram({SELVANE_PEAK_MEMORY_TOOL, report.string(), exe.string()}, options);
+  }
   if (fs::exists(report)) outcome.peakMemoryKiB = std::stol(ReadFileBytes(report));
   outcome.shownProgram = host.shownPath(exe);
   outcome.shownArchive = host.shownPath(archivePath);
