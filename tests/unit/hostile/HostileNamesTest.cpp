@@ -1,9 +1,7 @@
 // Item names that try to leave the target folder, to remove what lies
 // outside it, or that no file system takes: every run writes and removes
 // below the target only and ends as specified.
-#include <gtest/gtest.h>
-
-#include "HostileRun.h"
+#include "HostileArchiveRun.h"
 #include "SevenZipWriter.h"
 #include "TestPaths.h"
 
@@ -115,11 +113,6 @@ const HostileCase kCases[] = {
      0, "", FilesDeepDown()},
 };
 
-class HostileNames : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileNames, EndAsSpecifiedInsideTheTargetWithinBounds) { CheckHostileCase(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Runs, HostileNames, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
-
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileArchiveRun, ::testing::ValuesIn(kCases), HostileCaseName);

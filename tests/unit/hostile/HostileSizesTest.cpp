@@ -1,8 +1,6 @@
 // Sizes, counts and memory demands an archive declares but cannot back: each
 // run ends with the right result while the program stays small.
-#include <gtest/gtest.h>
-
-#include "HostileRun.h"
+#include "HostileArchiveRun.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
 #include "SevenZipWriter.h"
@@ -113,11 +111,6 @@ const HostileCase kCases[] = {
      0, "", ManyEmptyFiles()},
 };
 
-class HostileSizes : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileSizes, EndAsSpecifiedInsideTheTargetWithinBounds) { CheckHostileCase(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Runs, HostileSizes, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
-
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HostileArchiveRun, ::testing::ValuesIn(kCases), HostileCaseName);

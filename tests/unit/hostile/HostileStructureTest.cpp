@@ -1,9 +1,7 @@
 // Coder graphs and packed streams that cannot be run as described, and
 // headers that lead back into themselves: each run ends with the right
 // result and writes nothing it could not check.
-#include <gtest/gtest.h>
-
-#include "HostileRun.h"
+#include "HostileArchiveRun.h"
 #include "SevenZipWriter.h"
 
 using namespace selvane;
@@ -103,11 +101,6 @@ const HostileCase kCases[] = {
      0, "", {{"shared.bin", SharedHeaderBytes()}}},
 };
 
-class HostileStructure : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileStructure, EndsAsSpecifiedInsideTheTargetWithinBounds) { CheckHostileCase(GetParam()); }
-
-INSTANTIATE_TEST_SUITE_P(Runs, HostileStructure, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<HostileCase> &info) { return info.param.name; });
-
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Structure, HostileArchiveRun, ::testing::ValuesIn(kCases), HostileCaseName);
