@@ -112,6 +112,7 @@ void CheckHostileCase(const HostileCase &c) {
   ASSERT_FALSE(o.run.timedOut) << "no end within the time limit";
   EXPECT_EQ(o.run.exitCode, c.exitCode) << o.run.err;
   EXPECT_EQ(o.run.err, Substituted(Substituted(c.err, "{program}", o.shownProgram), "{archive}", o.shownArchive));
+  EXPECT_GT(o.peakMemoryKiB, 0) << "no memory report";
   EXPECT_LT(o.peakMemoryKiB, kPeakMemoryCapKiB);
   ::testing::Test::RecordProperty("peakMemoryKiB", std::to_string(o.peakMemoryKiB));
   std::map<std::string, std::string> files;

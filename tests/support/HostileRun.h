@@ -16,7 +16,7 @@ namespace selvane::test {
 
 struct HostileOutcome {
   RunResult run;
-  long peakMemoryKiB = 0;                    // the program's largest resident set
+  long peakMemoryKiB = 0;                    // the program's largest resident set; 0 if unknown
   std::string shownProgram, shownArchive;    // their paths as the program prints them
   std::map<std::string, std::string> files;  // files below the target: '/'-separated path -> bytes
   std::vector<std::string> outside;          // names beside the target folder, sorted
