@@ -4,7 +4,7 @@
 namespace selvane::test {
 namespace {
 
-TEST_P(HostileArchiveRun, EndsAsSpecifiedInsideTheTargetWithinBounds) { CheckHostileCase(GetParam()); }
+TEST_P(HostileArchiveRun, EndsWithItsResultInsideTheTargetWithinBounds) { CheckHostileCase(GetParam()); }
 
 } // namespace
 } // namespace selvane::test

@@ -1,6 +1,6 @@
 // Item names that try to leave the target folder, to remove what lies
 // outside it, or that no file system takes: every run writes and removes
-// below the target only and ends as specified.
+// below the target only and ends with its due result.
 #include "HostileArchiveRun.h"
 #include "SevenZipWriter.h"
 #include "TestPaths.h"
