@@ -128,10 +128,21 @@ HRESULT CArchiveExtractCallback::ReadItemTimesAndAttributes(bool &isAnti) {
 }
 
 void CArchiveExtractCallback::CreateParentFolders(const std::vector<UString> &parts) {
+  // A folder already there needs no level made again: each level costs the
+  // system a walk over all the levels above it, which for the many items of a
+  // folder thousands of levels deep adds up to minutes.
+  const uint32_t existing = platform::GetAttributes(outputFolder_ + JoinParts(parts, parts.size()));
+  if (existing != platform::kInvalidAttributes && (existing & platform::kAttrDirectory)) return;
   UString path = outputFolder_;
   for (const UString &part : parts) {
     path += part;
-    platform::CreateFolder(path);
+    // Below a level that is not there and cannot be made nothing can be made
+    // either; going on would cost a hostile path of thousands of levels time
+    // quadratic in its length.
+    if (!platform::CreateFolder(path) && platform::LastError() != platform::kErrorAlreadyExists) {
+      const uint32_t attributes = platform::GetAttributes(path);
+      if (attributes == platform::kInvalidAttributes || !(attributes & platform::kAttrDirectory)) return;
+    }
     path.push_back(u'\\');
   }
 }
