@@ -90,10 +90,14 @@ struct Block {
 
   // The headers' sizes are claims that a few bytes of hostile input can make
   // huge, so the buffer grows with what decoding really produces (doubling,
-  // never past the claim).
+  // never past the claim). The first guess, eight times the block's input,
+  // holds most real blocks at once: no copies or extra pages while growing.
   void Append(const uint8_t *data, size_t size) {
-    if (out.capacity() - out.size() < size)
-      out.reserve(size_t(std::min<uint64_t>(outSize, std::max(out.size() + size, 2 * out.capacity()))));
+    if (out.capacity() - out.size() < size) {
+      const uint64_t guess =
+          std::max<uint64_t>({out.size() + size, 2 * uint64_t(out.capacity()), 8 * uint64_t(in.size())});
+      out.reserve(size_t(std::min<uint64_t>(outSize, guess)));
+    }
     out.insert(out.end(), data, data + size);
   }
 };
