@@ -1,6 +1,10 @@
-// Decoding speed of the codec core against liblzma on the same data, made at
-// run time: ~64 MiB of text-like, executable-like and incompressible pieces.
-// Prints ratios of peer time to our time (above 1: ours is faster).
+// Decoding speed of the codec core, on data made at run time: ~64 MiB of
+// text-like, executable-like and incompressible pieces.
+//   lzma-decode      our LZMA against liblzma, one thread each
+//   lzma2-mt-decode  our LZMA2 on a stream of independent blocks, two threads
+//                    against one
+// Each pair runs alternately (A B A B ...) and one line per case gives the
+// medians: "RESULT <case> <peer> <peer seconds> <our seconds>".
 #include <lzma.h>
 
 #include <algorithm>
@@ -10,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "Lzma2Blocks.h"
 #include "codecs/core/Lzma2MtDecoder.h"
 #include "codecs/core/LzmaDecoder.h"
 
+using namespace selvane;
 using namespace selvane::core;
 
 namespace {
@@ -66,15 +72,31 @@ std::string Encode(const std::string &data, lzma_vli filter, uint32_t dictSize) 
   return out;
 }
 
+constexpr int kRuns = 5;
+
 template <class F>
-double BestSeconds(int runs, F f) {
-  double best = 1e30;
-  for (int i = 0; i < runs; i++) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+double Seconds(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Medians of the peer's and our times, the two run in turns so that a change
+// of load on the machine hits both alike.
+template <class Peer, class Ours>
+void Compare(const char *name, const char *peerName, Peer peer, Ours ours) {
+  std::vector<double> peerTimes, ourTimes;
+  for (int i = 0; i < kRuns; i++) {
+    peerTimes.push_back(Seconds(peer));
+    ourTimes.push_back(Seconds(ours));
   }
-  return best;
+  std::printf("RESULT %s %s %.4f %.4f\n", name, peerName, Median(peerTimes), Median(ourTimes));
+  std::fflush(stdout);
 }
 
 // Decodes through a 1 MiB output buffer like a stream coder would.
@@ -150,43 +172,34 @@ int main() {
   const std::string packed = Encode(data, LZMA_FILTER_LZMA1, kDict);
   uint8_t props[5] = {(2 * 5 + 0) * 9 + 3};
   for (int i = 0; i < 4; i++) props[1 + i] = uint8_t(kDict >> (8 * i));
-  std::printf("data %zu bytes, LZMA %zu bytes\n", data.size(), packed.size());
 
   std::vector<uint8_t> buf(1u << 20);
   LzmaDecoder dec;
-  size_t peerOut = 0, ourOut = 0;
-  const double peer = BestSeconds(3, [&] { peerOut = LiblzmaDecode(packed, kDict, buf); });
-  const double ours = BestSeconds(3, [&] { ourOut = OurDecode(packed, props, dec); });
-  if (peerOut != kSize || ourOut != kSize) {
-    std::printf("lzma-decode: FAILED (output %zu / %zu)\n", ourOut, peerOut);
+  bool ok = true;
+  Compare(
+      "lzma-decode", "liblzma", [&] { ok = LiblzmaDecode(packed, kDict, buf) == kSize && ok; },
+      [&] { ok = OurDecode(packed, props, dec) == kSize && ok; });
+  if (!ok) {
+    std::printf("lzma-decode: FAILED (wrong output size)\n");
     return 1;
   }
-  std::printf("lzma-decode: %.3f (liblzma %.3f s, ours %.3f s)\n", peer / ours, peer, ours);
 
-  // LZMA2 of independently encoded 4 MiB blocks: two threads against one.
-  std::string lzma2;
-  for (size_t pos = 0; pos < kSize; pos += size_t(4) << 20) {
-    std::string block = Encode(data.substr(pos, size_t(4) << 20), LZMA_FILTER_LZMA2, 1u << 20);
-    if (!lzma2.empty()) lzma2.pop_back();
-    lzma2 += block;
-  }
-  auto run = [&](uint32_t threads, bool *isMt) {
+  // Blocks of four dictionaries, as multi-threaded writers cut them.
+  const uint32_t kBlockDict = 1u << 20;
+  const test::EncodedStream lzma2 = bench::EncodeLzma2Blocks(data, kBlockDict, 4 * size_t(kBlockDict));
+  auto run = [&](uint32_t threads) {
     Lzma2DecoderProps p;
     p.numThreads = threads;
-    MemSource src(lzma2);
+    MemSource src(lzma2.packed);
     CountSink sink;
     Lzma2MtDecoder mt;
-    const Lzma2DecodeResult r = mt.Decode(16, p, &sink, nullptr, true, &src, nullptr);
-    *isMt = r.isMt;
-    return r.status == kStatusOk && sink.total == kSize;
+    const Lzma2DecodeResult r = mt.Decode(lzma2.props[0], p, &sink, nullptr, true, &src, nullptr);
+    ok = ok && r.status == kStatusOk && sink.total == kSize && r.isMt == (threads > 1);
   };
-  bool ok1 = true, ok2 = true, mt1 = false, mt2 = false;
-  const double one = BestSeconds(3, [&] { ok1 = run(1, &mt1) && ok1; });
-  const double two = BestSeconds(3, [&] { ok2 = run(2, &mt2) && ok2; });
-  if (!ok1 || !ok2 || !mt2) {
+  Compare("lzma2-mt-decode", "1-thread", [&] { run(1); }, [&] { run(2); });
+  if (!ok) {
     std::printf("lzma2-mt-decode: FAILED\n");
     return 1;
   }
-  std::printf("lzma2-mt-decode: %.3f (1 thread %.3f s, 2 threads %.3f s)\n", one / two, one, two);
   return 0;
 }

@@ -2,6 +2,7 @@
 // cap that is off unless a ScopedAllocationLimit is alive.
 #include "AllocationLimit.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -10,16 +11,29 @@ namespace selvane::test {
 namespace {
 thread_local size_t tLimit = 0; // 0: no limit
 thread_local bool tExceeded = false;
+std::atomic<size_t> gLimit{0};  // for every thread without a limit of its own
+std::atomic<bool> gExceeded{false};
 } // namespace
 
-ScopedAllocationLimit::ScopedAllocationLimit(size_t maxBytes) : previous_(tLimit) {
-  tLimit = maxBytes;
-  tExceeded = false;
+ScopedAllocationLimit::ScopedAllocationLimit(size_t maxBytes, LimitScope scope)
+    : scope_(scope), previous_(scope == LimitScope::kAllThreads ? gLimit.load() : tLimit) {
+  if (scope_ == LimitScope::kAllThreads) {
+    gExceeded = false;
+    gLimit = maxBytes;
+  } else {
+    tLimit = maxBytes;
+    tExceeded = false;
+  }
 }
 
-ScopedAllocationLimit::~ScopedAllocationLimit() { tLimit = previous_; }
+ScopedAllocationLimit::~ScopedAllocationLimit() {
+  if (scope_ == LimitScope::kAllThreads)
+    gLimit = previous_;
+  else
+    tLimit = previous_;
+}
 
-bool ScopedAllocationLimit::Exceeded() const { return tExceeded; }
+bool ScopedAllocationLimit::Exceeded() const { return scope_ == LimitScope::kAllThreads ? gExceeded.load() : tExceeded; }
 
 } // namespace selvane::test
 
@@ -27,6 +41,11 @@ void *operator new(size_t size) {
   using namespace selvane::test;
   if (tLimit != 0 && size > tLimit) {
     tExceeded = true;
+    throw std::bad_alloc();
+  }
+  const size_t shared = tLimit == 0 ? gLimit.load(std::memory_order_relaxed) : 0;
+  if (shared != 0 && size > shared) {
+    gExceeded = true;
     throw std::bad_alloc();
   }
   if (void *p = std::malloc(size == 0 ? 1 : size)) return p;

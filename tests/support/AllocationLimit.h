@@ -6,9 +6,13 @@
 
 namespace selvane::test {
 
+// Worker threads that the code under test starts are covered only with
+// kAllThreads (one such guard at a time).
+enum class LimitScope { kThisThread, kAllThreads };
+
 class ScopedAllocationLimit {
 public:
-  explicit ScopedAllocationLimit(size_t maxBytes);
+  explicit ScopedAllocationLimit(size_t maxBytes, LimitScope scope = LimitScope::kThisThread);
   ~ScopedAllocationLimit();
   ScopedAllocationLimit(const ScopedAllocationLimit &) = delete;
   ScopedAllocationLimit &operator=(const ScopedAllocationLimit &) = delete;
@@ -16,6 +20,7 @@ public:
   bool Exceeded() const;
 
 private:
+  LimitScope scope_;
   size_t previous_;
 };
 

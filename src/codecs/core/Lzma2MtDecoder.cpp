@@ -2,9 +2,11 @@
 // steps, write. Several threads: the main thread reads ahead, walks the chunk
 // headers (without decoding) to cut the stream where the dictionary is reset,
 // hands each complete block to a worker that decodes it into memory, and
-// writes finished blocks in order. The last block, and any block that breaks a
-// limit or does not parse, is decoded by the single-thread path from the bytes
-// already read, so end-of-stream rules and error positions exist once.
+// writes finished blocks in order. A block closed by the end byte is a
+// worker's too while others are in flight; the end byte itself, a block cut
+// short by the end of the input, and any block that breaks a limit or does not
+// parse go through the single-thread path from the bytes already read, so
+// end-of-stream rules and error positions exist once.
 #include "codecs/core/Lzma2MtDecoder.h"
 
 #include <algorithm>
@@ -43,9 +45,8 @@ private:
 struct Block {
   uint8_t prop = 0;
   std::vector<uint8_t> in;
-  uint64_t outSize = 0;
+  uint64_t outSize = 0;  // what the chunk headers claim
   std::vector<uint8_t> out;
-  size_t outDone = 0;
   size_t inDone = 0;  // input consumed, as far as decoding got
   int status = kStatusOk;
   platform::Thread thread;
@@ -57,24 +58,22 @@ struct Block {
 
   void Decode() {
     try {
-      out.resize(size_t(outSize));
       Lzma2Decoder dec;
       status = dec.Allocate(prop, outSize);
       if (status != kStatusOk) return;
       size_t inPos = 0;
       for (;;) {
         const size_t start = dec.WindowPos();
-        const size_t limit = start + size_t(std::min<uint64_t>(dec.WindowSize() - start, outSize - outDone));
+        const size_t limit = start + size_t(std::min<uint64_t>(dec.WindowSize() - start, outSize - out.size()));
         size_t n = in.size() - inPos;
         LzmaStatus st;
         status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
         inPos += n;
         inDone = inPos;
-        std::memcpy(out.data() + outDone, dec.Window() + start, dec.WindowPos() - start);
-        outDone += dec.WindowPos() - start;
+        Append(dec.Window() + start, dec.WindowPos() - start);
         if (status != kStatusOk) return;
         dec.WrapWindow();
-        if (outDone == outSize) {
+        if (out.size() == outSize) {
           // The headers promised exactly this much; the block must end here.
           if (inPos != in.size() || st != kLzmaStatusMaybeFinishedWithoutMark) status = kStatusDataError;
           return;
@@ -87,6 +86,19 @@ struct Block {
     } catch (const std::bad_alloc &) {
       status = kStatusOutOfMemory;
     }
+  }
+
+  // The headers' sizes are claims that a few bytes of hostile input can make
+  // huge, so the buffer grows with what decoding really produces (doubling,
+  // never past the claim). The first guess, eight times the block's input,
+  // holds most real blocks at once: no copies or extra pages while growing.
+  void Append(const uint8_t *data, size_t size) {
+    if (out.capacity() - out.size() < size) {
+      const uint64_t guess =
+          std::max<uint64_t>({out.size() + size, 2 * uint64_t(out.capacity()), 8 * uint64_t(in.size())});
+      out.reserve(size_t(std::min<uint64_t>(outSize, guess)));
+    }
+    out.insert(out.end(), data, data + size);
   }
 };
 
@@ -242,9 +254,9 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
   auto retire = [&]() -> int {
     Block &b = *inFlight.front();
     b.Wait();
-    int res = run.Write(b.out.data(), b.outDone);
+    int res = run.Write(b.out.data(), b.out.size());
     run.inBase += b.inDone;
-    run.outBase += b.outDone;
+    run.outBase += b.out.size();
     if (res == kStatusOk) res = b.status;
     if (res == kStatusOk) res = run.Progress(run.inBase, run.outBase);
     inFlight.pop_front();
@@ -272,13 +284,20 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
       }
       const uint8_t b = buf[i];
       if (scan.AtControl()) {
-        if (b == 0 || (b > 2 && b < 0x80) || (firstChunk && !Lzma2IsDictionaryReset(b))) {
+        const bool endByte = b == 0;
+        if ((b > 2 && b < 0x80) || (firstChunk && !Lzma2IsDictionaryReset(b))) {
           final = true;
           break;
         }
-        if (Lzma2IsDictionaryReset(b) && !firstChunk) {
-          // `cur` is complete: all of its chunks were seen.
-          if (run.outSize && dispatchedOut + cur->outSize >= *run.outSize) {
+        if ((endByte || Lzma2IsDictionaryReset(b)) && !firstChunk) {
+          // `cur` is complete: all of its chunks were seen. A block that
+          // reaches the output size must be followed by the end byte to be
+          // a worker's; the single-thread path applies the other limit rules.
+          // A last block with no other in flight gains nothing from a worker
+          // and streams through the window instead of being held whole.
+          const uint64_t reached = dispatchedOut + cur->outSize;
+          if ((endByte && inFlight.empty()) ||
+              (run.outSize && (endByte ? reached > *run.outSize : reached >= *run.outSize))) {
             final = true;
             break;
           }
@@ -297,6 +316,10 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
           inFlight.push_back(std::move(cur));
           cur = std::make_unique<Block>();
           cur->prop = run.prop;
+          if (endByte) {
+            final = true;
+            break;
+          }
         }
         firstChunk = false;
       }

@@ -52,6 +52,10 @@ constexpr size_t NumProbs(unsigned lc, unsigned lp) { return kLiteral + (size_t(
 
 constexpr uint32_t kEndMarkRemain = ~uint32_t(0);  // remainLen_ value once the end mark is decoded
 constexpr uint32_t kMinWindow = 1u << 12;
+// Bytes allocated past the window's end, so that a short match piece can be
+// copied with one 8-byte load and store (see CopyShort).
+constexpr size_t kWindowSlack = 8;
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CopyShort keeps the bytes after a piece by their order");
 
 // Next state after a literal, by current state.
 constexpr uint8_t kLiteralNextState[kNumStates] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 4, 5};
@@ -190,6 +194,19 @@ struct RangeMeter {
   }
 };
 
+// Copies len < 8 bytes from s to d, at least 8 bytes apart or s ahead of d,
+// as one 8-byte load and store that writes the bytes after the piece back
+// unchanged: no loop of unpredictable length. Both may reach 7 bytes into
+// the window's slack.
+SELVANE_INLINE void CopyShort(uint8_t *d, const uint8_t *s, size_t len) {
+  uint64_t from, to;
+  std::memcpy(&from, s, 8);
+  std::memcpy(&to, d, 8);
+  const uint64_t keep = ~uint64_t(0) << (8 * len);
+  to = (from & ~keep) | (to & keep);
+  std::memcpy(d, &to, 8);
+}
+
 // Copies `len` bytes from `distance + 1` back; the source may wrap around the
 // window, the destination never does (the caller bounds it by the limit).
 SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, uint32_t distance,
@@ -203,7 +220,10 @@ SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, ui
       // After a wrap the source can lie fewer than 8 bytes ahead of the
       // destination; memmove copies such a piece as the byte loop would.
       for (; len >= 8; len -= 8, d += 8, s += 8) std::memmove(d, s, 8);
-    } else if (back == 1) {
+      if (len != 0) CopyShort(d, s, len);
+      return;
+    }
+    if (back == 1) {
       std::memset(d, *s, len);
       return;
     }
@@ -247,7 +267,7 @@ int LzmaDecoder::AllocateModel(size_t numProbs) {
 }
 
 void LzmaDecoder::FreeWindow() {
-  PageFree(dic_, dicBufSize_);
+  PageFree(dic_, dicBufSize_ + kWindowSlack);
   dic_ = nullptr;
   dicBufSize_ = 0;
 }
@@ -255,10 +275,10 @@ void LzmaDecoder::FreeWindow() {
 int LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
   uint64_t size = std::min<uint64_t>(dictSize, outputCap);
   size = std::max<uint64_t>(size, kMinWindow);
-  if (size > SIZE_MAX) return kStatusOutOfMemory;
+  if (size > SIZE_MAX - kWindowSlack) return kStatusOutOfMemory;
   if (dic_ && dicBufSize_ == size) return kStatusOk;
   FreeWindow();
-  dic_ = static_cast<uint8_t *>(PageAlloc(size_t(size)));
+  dic_ = static_cast<uint8_t *>(PageAlloc(size_t(size) + kWindowSlack));
   if (!dic_) return kStatusOutOfMemory;
   dicBufSize_ = size_t(size);
   return kStatusOk;
@@ -367,22 +387,21 @@ int LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8_t 
         prob += 3 * ((((processedPos << 8) + prevByte) & lpMask) << lc);
       }
       processedPos++;
+      // Eight bits always: counted loops unroll and end without a mispredicted branch.
       uint32_t sym = 1;
       if (state < kNumLitStates) {
-        do {
-          sym = (sym << 1) - rc.BitMask(prob + sym);
-        } while (sym < 0x100);
+        for (int i = 0; i < 8; i++) sym = (sym << 1) - rc.BitMask(prob + sym);
       } else {
         const size_t back = size_t(rep0) + 1;
         uint32_t matchByte = dic[dicPos >= back ? dicPos - back : dicPos + dicBufSize - back];
         uint32_t offs = 0x100;
-        do {
+        for (int i = 0; i < 8; i++) {
           matchByte <<= 1;
           const uint32_t bit = matchByte & offs;
           const uint32_t mask = rc.BitMask(prob + offs + bit + sym);
           sym = (sym << 1) - mask;
           offs &= ~(bit ^ (mask & 0x100u));
-        } while (sym < 0x100);
+        }
       }
       dic[dicPos++] = uint8_t(sym);
       state = kLiteralNextState[state];
