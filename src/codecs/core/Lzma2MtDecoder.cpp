@@ -42,6 +42,9 @@ private:
 };
 
 // One dictionary-reset block: its whole input, decoded by a worker into `out`.
+// Written blocks are used again for later ones, so that their decoder's
+// window and their buffers keep pages that are already mapped: fresh pages
+// for every block cost more system time than the copying they hold.
 struct Block {
   uint8_t prop = 0;
   std::vector<uint8_t> in;
@@ -49,16 +52,24 @@ struct Block {
   std::vector<uint8_t> out;
   size_t inDone = 0;  // input consumed, as far as decoding got
   int status = kStatusOk;
+  Lzma2Decoder dec;
   platform::Thread thread;
 
+  explicit Block(uint8_t p) : prop(p) {}
   ~Block() { Wait(); }
   void Wait() {
     thread.Join();
   }
+  void Reuse() {
+    in.clear();
+    out.clear();
+    outSize = 0;
+    inDone = 0;
+    status = kStatusOk;
+  }
 
   void Decode() {
     try {
-      Lzma2Decoder dec;
       status = dec.Allocate(prop, outSize);
       if (status != kStatusOk) return;
       size_t inPos = 0;
@@ -246,6 +257,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
 Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
   const Lzma2DecoderProps &props = run.props;
   std::deque<std::unique_ptr<Block>> inFlight;
+  std::vector<std::unique_ptr<Block>> spare;  // written, ready for another block
   uint64_t dispatchedOut = 0;
   bool usedThreads = false;
 
@@ -259,16 +271,23 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     run.outBase += b.out.size();
     if (res == kStatusOk) res = b.status;
     if (res == kStatusOk) res = run.Progress(run.inBase, run.outBase);
+    spare.push_back(std::move(inFlight.front()));
     inFlight.pop_front();
     return res;
+  };
+  auto nextBlock = [&]() {
+    if (spare.empty()) return std::make_unique<Block>(run.prop);
+    std::unique_ptr<Block> b = std::move(spare.back());
+    spare.pop_back();
+    b->Reuse();
+    return b;
   };
   auto finishWith = [&](int status) {
     inFlight.clear();  // blocks join their workers as they go
     return Lzma2DecodeResult{status, run.inBase, run.outBase, usedThreads};
   };
 
-  auto cur = std::make_unique<Block>();
-  cur->prop = run.prop;
+  std::unique_ptr<Block> cur = nextBlock();
   std::vector<uint8_t> buf(std::max<size_t>(props.inBufSize_MT, 16));
   ChunkScanner scan;
   bool firstChunk = true;
@@ -314,8 +333,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
           else
             job->Decode();
           inFlight.push_back(std::move(cur));
-          cur = std::make_unique<Block>();
-          cur->prop = run.prop;
+          cur = nextBlock();
           if (endByte) {
             final = true;
             break;
