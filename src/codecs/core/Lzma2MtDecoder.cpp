@@ -287,7 +287,8 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     return Lzma2DecodeResult{status, run.inBase, run.outBase, usedThreads};
   };
 
-  std::unique_ptr<Block> cur = nextBlock();
+  // Collects the input of the next block; a worker's block takes it over.
+  std::unique_ptr<Block> cur = std::make_unique<Block>(run.prop);
   std::vector<uint8_t> buf(std::max<size_t>(props.inBufSize_MT, 16));
   ChunkScanner scan;
   bool firstChunk = true;
@@ -327,13 +328,15 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
             if (res != kStatusOk) return finishWith(res);
           }
           dispatchedOut += cur->outSize;
-          Block *job = cur.get();
-          if (job->thread.Start([](void *block) { static_cast<Block *>(block)->Decode(); }, job) == 0)
+          std::unique_ptr<Block> job = nextBlock();
+          job->in.swap(cur->in);
+          job->outSize = cur->outSize;
+          cur->outSize = 0;
+          if (job->thread.Start([](void *block) { static_cast<Block *>(block)->Decode(); }, job.get()) == 0)
             usedThreads = true;
           else
             job->Decode();
-          inFlight.push_back(std::move(cur));
-          cur = nextBlock();
+          inFlight.push_back(std::move(job));
           if (endByte) {
             final = true;
             break;
