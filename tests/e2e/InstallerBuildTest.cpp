@@ -3,10 +3,11 @@
 // registry data reaches the registry through the system's editor, and an
 // installer used as the stub of another keeps its resources while its
 // configuration and archive are replaced.
-#include <algorithm>
+#include <set>
 
 #include "InstallerE2E.h"
 #include "Waiting.h"
+#include "WinePrefix.h"
 
 using namespace selvane::test;
 namespace fs = std::filesystem;
@@ -27,10 +28,23 @@ protected:
     return WaitUntil([&] { return QueryValue().find("REG_SZ    " + data) != std::string::npos; },
                      std::chrono::seconds(15));
   }
-  size_t RegistryFilesWritten() const {
-    const std::vector<std::string> names = cleanup_.NewTempNames();
-    return std::count_if(names.begin(), names.end(),
-                         [](const std::string &n) { return n.rfind("Wrenfold-", 0) == 0; });
+  // Registry data files that appeared while `path` ran. Counted around the
+  // run alone: another test's cleanup, running beside this one, removes the
+  // registry data files that appeared during that test, earlier ones of
+  // this test among them.
+  size_t RegistryFilesWrittenBy(const fs::path &path) {
+    const std::set<std::string> before = RegistryFileNames();
+    const RunResult r = Run(path);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    size_t added = 0;
+    for (const std::string &name : RegistryFileNames()) added += before.count(name) == 0;
+    return added;
+  }
+  static std::set<std::string> RegistryFileNames() {
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(WineFolders::Temp()))
+      if (e.path().filename().string().rfind("Wrenfold-", 0) == 0) names.insert(e.path().filename().string());
+    return names;
   }
 
   std::string key_;
@@ -43,10 +57,9 @@ TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStub
   InstallerConfigXml first;
   first.Set("SoftFilePath", "first").Set("SoftCoverMode", "CoverAllFile");
   const fs::path a = Make({ArchiveOf({{"a.txt", "a"}}), first.Document(), registry}, dir_ / "a" / "setup.exe");
-  EXPECT_EQ(Run(a).exitCode, 0);
+  EXPECT_EQ(RegistryFilesWrittenBy(a), 1u);
   EXPECT_EQ(FileText(dir_ / "a" / "first" / "a.txt"), "a");
   EXPECT_TRUE(ValueArrives("from the first installer"));
-  EXPECT_EQ(RegistryFilesWritten(), 1u);
 
   // The second installer is built on the first: its own configuration (of
   // an odd length, past several file-alignment units) and archive replace
@@ -56,19 +69,16 @@ TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStub
   second.Set("SoftFilePath", "second").Set("SoftCoverMode", "CoverAllFile");
   second.AddRaw("<!-- " + std::string(5001, 'x') + " -->");
   const fs::path b = Make({ArchiveOf({{"b.txt", "b"}}), second.Document(), std::nullopt, a}, dir_ / "b" / "setup.exe");
-  EXPECT_EQ(Run(b).exitCode, 0);
+  EXPECT_EQ(RegistryFilesWrittenBy(b), 1u);
   EXPECT_EQ(FileText(dir_ / "b" / "second" / "b.txt"), "b");
   EXPECT_FALSE(fs::exists(dir_ / "b" / "second" / "a.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "b" / "first"));
   EXPECT_TRUE(ValueArrives("from the first installer"));
-  EXPECT_EQ(RegistryFilesWritten(), 2u);
 
   // Without registry data nothing is written for the editor.
   const fs::path c = Make({ArchiveOf({{"c.txt", "c"}}), std::nullopt}, dir_ / "c" / "setup.exe");
-  const RunResult r = Run(c);
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(RegistryFilesWrittenBy(c), 0u);
   EXPECT_EQ(FileText(dir_ / "c" / "c.txt"), "c");
-  EXPECT_EQ(RegistryFilesWritten(), 2u);
 }
 
 } // namespace
