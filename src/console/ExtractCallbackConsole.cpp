@@ -356,7 +356,8 @@ HRESULT CExtractCallbackConsole::FinishArchive(HRESULT result) {
   ++numArcsWithError_;
   if (result == kAbort) return result;
   // A full disk ends the run with its own code, but the user still has to
-  // learn why it stopped: otherwise only "Archive Errors" would show.
+  // learn why it stopped: otherwise only "Archive Errors" would show. Its
+  // text is looked up by the plain system code, which every system names.
   const bool diskFull = result == static_cast<HRESULT>(platform::kErrorDiskFull) ||
                         result == FromSystemError(platform::kErrorDiskFull);
   *err_ << "\nERROR: ";

@@ -287,8 +287,10 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     return Lzma2DecodeResult{status, run.inBase, run.outBase, usedThreads};
   };
 
-  // Collects the input of the next block; a worker's block takes it over.
-  std::unique_ptr<Block> cur = std::make_unique<Block>(run.prop);
+  // The next block as far as its chunks were seen: its input and the output
+  // its headers claim. A worker's block takes them over when it is complete.
+  std::vector<uint8_t> curIn;
+  uint64_t curOutSize = 0;
   std::vector<uint8_t> buf(std::max<size_t>(props.inBufSize_MT, 16));
   ChunkScanner scan;
   bool firstChunk = true;
@@ -310,28 +312,28 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
           break;
         }
         if ((endByte || Lzma2IsDictionaryReset(b)) && !firstChunk) {
-          // `cur` is complete: all of its chunks were seen. A block that
+          // The current block is complete: all of its chunks were seen. A block that
           // reaches the output size must be followed by the end byte to be
           // a worker's; the single-thread path applies the other limit rules.
           // A last block with no other in flight gains nothing from a worker
           // and streams through the window instead of being held whole.
-          const uint64_t reached = dispatchedOut + cur->outSize;
+          const uint64_t reached = dispatchedOut + curOutSize;
           if ((endByte && inFlight.empty()) ||
               (run.outSize && (endByte ? reached > *run.outSize : reached >= *run.outSize))) {
             final = true;
             break;
           }
-          cur->in.insert(cur->in.end(), buf.begin() + segStart, buf.begin() + i);
+          curIn.insert(curIn.end(), buf.begin() + segStart, buf.begin() + i);
           segStart = i;
           if (inFlight.size() >= props.numThreads) {
             const int res = retire();
             if (res != kStatusOk) return finishWith(res);
           }
-          dispatchedOut += cur->outSize;
+          dispatchedOut += curOutSize;
           std::unique_ptr<Block> job = nextBlock();
-          job->in.swap(cur->in);
-          job->outSize = cur->outSize;
-          cur->outSize = 0;
+          job->in.swap(curIn);
+          job->outSize = curOutSize;
+          curOutSize = 0;
           if (job->thread.Start([](void *block) { static_cast<Block *>(block)->Decode(); }, job.get()) == 0)
             usedThreads = true;
           else
@@ -346,25 +348,25 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
       }
       i++;
       if (scan.Feed(b) == ChunkScanner::Event::kHeaderDone) {
-        cur->outSize += scan.UnpackSize();
-        const uint64_t inSoFar = cur->in.size() + (i - segStart) + scan.PackedData();
-        if (cur->outSize > props.outBlockMax || inSoFar > props.inBlockMax) final = true;
+        curOutSize += scan.UnpackSize();
+        const uint64_t inSoFar = curIn.size() + (i - segStart) + scan.PackedData();
+        if (curOutSize > props.outBlockMax || inSoFar > props.inBlockMax) final = true;
       }
     }
     if (!final) {
-      cur->in.insert(cur->in.end(), buf.begin() + segStart, buf.begin() + size);
+      curIn.insert(curIn.end(), buf.begin() + segStart, buf.begin() + size);
       continue;
     }
-    // Everything from the start of `cur` goes through the single-thread path.
+    // Everything from the start of the current block goes through the
+    // single-thread path.
     while (!inFlight.empty()) {
       const int res = retire();
       if (res != kStatusOk) return finishWith(res);
     }
     // After a read error the source is asked again once the bytes read are
     // used up, and reports its failure to the single-thread path.
-    std::vector<uint8_t> prefix = std::move(cur->in);
+    std::vector<uint8_t> prefix = std::move(curIn);
     if (readRes == kStatusOk) prefix.insert(prefix.end(), buf.begin() + segStart, buf.begin() + size);
-    cur.reset();
     PrefixedSource rest(prefix.data(), prefix.size(), in);
     Lzma2DecodeResult r = DecodeSingle(run, &rest);
     r.isMt = usedThreads;
