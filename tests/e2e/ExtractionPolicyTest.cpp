@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "AesFolder.h"
 #include "SevenZipWriter.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
@@ -224,6 +225,29 @@ TEST(Password, AWrongOneReportsEveryEncryptedItemAsSuch) {
   // A wrong key decodes to garbage: the LZMA stream behind AES fails, or its CRC does.
   EXPECT_EQ(Count(r.err, "in encrypted file. Wrong password? : "), 2u) << r.err;
   EXPECT_NE(Visible(r.out).find("Sub items Errors: 2\n"), std::string::npos);
+}
+
+// 2^24 key rounds is the most an archive may ask for: slow, but it must
+// extract; one more is refused as unsupported before any key is derived.
+TEST(Password, TheLargestKeyCostExtractsAndAnyLargerIsUnsupported) {
+  for (const unsigned costPower : {24u, 25u}) {
+    SCOPED_TRACE(costPower);
+    SevenZipWriter w;
+    w.AddFolder(MakeAesCopyFolder("guarded content\n", "12345678", costPower));
+    w.AddStreamItem(U("guarded.txt"));
+    SfxHarness sfx;
+    sfx.Append(w.Build());
+    const RunResult r = sfx.Run({"-p12345678"});
+    if (costPower == 24) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(sfx.Extracted(), (Tree{{"guarded.txt", "guarded content\n"}}));
+    } else {
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.err, "ERROR: Unsupported Method : guarded.txt\n");
+      EXPECT_TRUE(sfx.Extracted().empty());
+    }
+  }
 }
 
 } // namespace
