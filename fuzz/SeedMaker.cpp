@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AesFolder.h"
 #include "Bcj2Input.h"
 #include "Bcj2TestEncoder.h"
 #include "CodeLikeData.h"
@@ -169,6 +170,14 @@ std::vector<std::string> MakeArchives() {
     SevenZipWriter w;
     w.AddFolder(f);
     w.AddStreamItem(U("x86.bin"));
+    out.push_back(w.Build());
+  }
+  {
+    // Encrypted with the fuzz targets' password at a cost within their cap.
+    SevenZipWriter w;
+    w.AddFolder(MakeAesCopyFolder(text, "12345678", 6));
+    w.AddStreamItem(U("secret.txt"));
+    w.AddFile(U("plain.txt"), "plain", Method::kLzma);
     out.push_back(w.Build());
   }
   return out;

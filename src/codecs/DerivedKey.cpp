@@ -12,6 +12,16 @@ namespace selvane::NCrypto::N7z {
 namespace {
 std::atomic<uint64_t> derivations{0};
 constexpr size_t kCounterSize = 8;
+
+#ifdef SELVANE_FUZZ_KEY_COST_CAP
+// Fuzz builds only: a derivation costs what a fuzzer can afford on any
+// machine (real archives ask for 2^19 rounds, seconds under the sanitizers),
+// so an input's time never depends on the machine's speed or load. The keys
+// differ from real ones; the product never has this cap.
+constexpr unsigned kCostCap = SELVANE_FUZZ_KEY_COST_CAP;
+#else
+constexpr unsigned kCostCap = DerivedKey::kNoHashCostPower;
+#endif
 } // namespace
 
 bool DerivedKey::SameInputs(const DerivedKey &other) const {
@@ -35,7 +45,7 @@ void DerivedKey::Derive() {
   uint8_t *const counter = buf.data() + buf.size() - kCounterSize;
 
   core::Sha256 sha;
-  const uint64_t rounds = uint64_t{1} << costPower;
+  const uint64_t rounds = uint64_t{1} << std::min(costPower, kCostCap);
   for (uint64_t round = 0; round < rounds; ++round) {
     sha.Update(buf.data(), buf.size());
     for (size_t i = 0; i < kCounterSize && ++counter[i] == 0; ++i) {
