@@ -16,7 +16,7 @@ FolderRecord FolderTable::ParseFolderRecord(uint32_t folderIndex) const {
   } catch (const CInArchiveException &) {
     throw CUnsupportedFeatureException();
   }
-  if (stream.Remaining() != 0) throw kFolderRecordTrailingBytes;
+  if (stream.Remaining() != 0) throw CFolderRecordTrailingBytes();
   return record;
 }
 
