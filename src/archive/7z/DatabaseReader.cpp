@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "archive/7z/ArchiveCrc.h"
-#include "decode/FolderDecoder.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
 
@@ -91,16 +90,13 @@ HRESULT DatabaseReader::FindSignature(IInStream *stream, const uint64_t *searchL
 // ---- Loading the database ----------------------------------------------------
 
 HRESULT DatabaseReader::LoadDatabase(int32_t attempt, ArchiveDatabase &db, ICryptoGetTextPassword *passwordProvider,
-                                     bool &encrypted, bool &passwordDefined, UString &password) {
+                                     PasswordState &passwordState) {
   attempt_ = attempt;
   passwordProvider_ = passwordProvider;
-  encrypted_ = &encrypted;
-  passwordDefined_ = &passwordDefined;
-  password_ = &password;
 
   HRESULT result;
   try {
-    result = ReadDatabase(db);
+    result = ReadDatabase(db, passwordState);
   } catch (const CUnsupportedFeatureException &) {
     db.unsupportedFeatureError = true;
     result = kFalse;
@@ -131,7 +127,7 @@ HRESULT DatabaseReader::LoadDatabase(int32_t attempt, ArchiveDatabase &db, ICryp
   return result;
 }
 
-HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
+HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db, PasswordState &passwordState) {
   db.Reset();
   db.archiveStart = archiveStart_;
   db.majorVersion = signatureHeader_[6];
@@ -164,7 +160,7 @@ HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
 
   HeaderByteStream s(header.data(), header.size());
   const uint64_t id = s.ReadId();
-  if (id == NID::kHeader) return ParseHeader(s, db);
+  if (id == NID::kHeader) return ParseHeader(s, db, passwordState);
   if (id != NID::kEncodedHeader) throw CInArchiveException();
 
   FolderTable table;
@@ -174,14 +170,14 @@ HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
   if (table.numFolders == 0) return kOk;
   if (table.numFolders > 1) throw CInArchiveException();
   Buffers decoded;
-  RINOK(DecodeFolders(table, dataOffset, db, attempt_, decoded));
+  RINOK(DecodeFolders(table, dataOffset, db, attempt_, passwordState, decoded));
   // The encoded header's comment stands unless the plain header has its own.
   ReadComment(s, db);
   if (s.Remaining() != 0) headerError_ = true;
 
   HeaderByteStream plain(decoded[0].data(), decoded[0].size());
   if (plain.ReadId() != NID::kHeader) throw CInArchiveException();
-  return ParseHeader(plain, db);
+  return ParseHeader(plain, db, passwordState);
 }
 
 void DatabaseReader::ReadComment(HeaderByteStream &s, ArchiveDatabase &db) {
@@ -203,19 +199,28 @@ bool DatabaseReader::PackedStreamsInside(ArchiveDatabase &db, uint64_t base, con
 }
 
 HRESULT DatabaseReader::DecodeFolders(const FolderTable &table, uint64_t dataOffset, ArchiveDatabase &db,
-                                      int32_t attempt, Buffers &out) {
+                                      int32_t attempt, PasswordState &passwordState, Buffers &out) {
   if (AddWouldWrap(db.dataStart, dataOffset)) throw CInArchiveException();
   const uint64_t base = db.dataStart + dataOffset;
   if (!PackedStreamsInside(db, base, table)) return kFalse;
 
   FolderDecoder decoder;
+  FolderDecodeRequest request;
+  request.archiveStream = stream_.get();
+  request.mainDataStart = base;
+  request.folders = &table;
+  request.passwordProvider = passwordProvider_;
+  request.attempt = attempt;
+  // Headers are small: one thread, no memory limit.
+  const ExtractionSettings settings;
   for (uint32_t f = 0; f < table.numFolders; f++) {
     const uint64_t unpackSize = table.FolderUnpackSize(f);
     if (unpackSize > UINT32_MAX) throw CUnsupportedFeatureException();
     CMyComPtr<GrowingOutStream> outStream = MakeObject<GrowingOutStream>(static_cast<uint32_t>(unpackSize));
+    request.folderIndex = f;
+    request.outStream = outStream.get();
     bool dataAfterEnd = false;
-    RINOK(decoder.Decode(stream_.get(), base, table, f, nullptr, attempt, outStream.get(), nullptr, dataAfterEnd,
-                         passwordProvider_, *encrypted_, *passwordDefined_, *password_, false, 1, 0));
+    RINOK(decoder.Decode(request, passwordState, settings, dataAfterEnd));
     if (dataAfterEnd) headerError_ = true;
     std::vector<uint8_t> &bytes = outStream->Bytes();
     if (bytes.size() != unpackSize) throw CInArchiveException();
@@ -228,7 +233,7 @@ HRESULT DatabaseReader::DecodeFolders(const FolderTable &table, uint64_t dataOff
 
 // ---- Header --------------------------------------------------------------------
 
-HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db) {
+HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db, PasswordState &passwordState) {
   uint64_t id = s.ReadId();
   if (id == NID::kArchiveProperties) {
     while (s.ReadId() != NID::kEnd) s.SkipData();
@@ -240,7 +245,7 @@ HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db) {
     uint64_t dataOffset = 0;
     SubStreams subStreams;
     ParseStreamsInfo(s, table, dataOffset, subStreams, nullptr);
-    RINOK(DecodeFolders(table, dataOffset, db, 0, additional));
+    RINOK(DecodeFolders(table, dataOffset, db, 0, passwordState, additional));
     id = s.ReadId();
   }
   SubStreams subStreams;

@@ -42,8 +42,7 @@ HRESULT CHandler::Open(int32_t attempt, IInStream *stream, const uint64_t *searc
     db_.isArchive = false;
     RINOK(reader.Open(stream, searchLimit));
     db_.isArchive = true;
-    RINOK(reader.LoadDatabase(attempt, db_, passwordProvider.get(), passwordState_.encrypted,
-                              passwordState_.passwordDefined, passwordState_.password));
+    RINOK(reader.LoadDatabase(attempt, db_, passwordProvider.get(), passwordState_));
     inStream_ = stream;
     return kOk;
   } catch (...) {
