@@ -8,6 +8,7 @@
 #include "archive/PathParts.h"
 #include "archive/PropertyIds.h"
 #include "base/WindowsPath.h"
+#include "codecs/core/ByteOrder.h"
 #include "codecs/Codecs.h"
 #include "platform/CharCase.h"
 
@@ -311,7 +312,7 @@ HRESULT OpenedArchive::ReadItemPath(uint32_t index, UString &result) const {
         data && size >= 2) {
       const uint8_t *bytes = static_cast<const uint8_t *>(data);
       for (uint32_t i = 0; i + 1 < size; i += 2) {
-        const char16_t c = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        const char16_t c = static_cast<char16_t>(core::LoadLe16(bytes + i));
         if (c == 0) break;
         result.push_back(c == u'/' ? u'\\' : c);
       }

@@ -7,6 +7,7 @@
 #include "archive/7z/ArchiveCrc.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -14,14 +15,8 @@ namespace {
 
 constexpr size_t kSearchBufferSize = 1 << 15;
 
-uint32_t GetUi32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t GetUi64(const uint8_t *p) { return GetUi32(p) | uint64_t(GetUi32(p + 4)) << 32; }
-
 bool IsSignatureHeader(const uint8_t *p) {
-  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == GetUi32(p + 8);
+  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == core::LoadLe32(p + 8);
 }
 
 bool AddWouldWrap(uint64_t a, uint64_t b) { return a + b < a; }
@@ -134,9 +129,9 @@ HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db, PasswordState &passwor
   db.minorVersion = signatureHeader_[7];
   if (db.majorVersion != 0) return kFalse;
 
-  const uint64_t nextHeaderOffset = GetUi64(signatureHeader_ + 12);
-  const uint64_t nextHeaderSize = GetUi64(signatureHeader_ + 20);
-  const uint32_t nextHeaderCrc = GetUi32(signatureHeader_ + 28);
+  const uint64_t nextHeaderOffset = core::LoadLe64(signatureHeader_ + 12);
+  const uint64_t nextHeaderSize = core::LoadLe64(signatureHeader_ + 20);
+  const uint32_t nextHeaderCrc = core::LoadLe32(signatureHeader_ + 28);
   db.dataStart = archiveStart_ + kSignatureHeaderSize;
   db.isArchive = false;
 

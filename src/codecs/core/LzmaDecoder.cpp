@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/core/ByteOrder.h"
+
 #define SELVANE_INLINE inline __attribute__((always_inline))
 
 namespace selvane::core {
@@ -246,8 +248,7 @@ Status ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props) {
   d /= 9;
   props->lp = d % 5;
   props->pb = d / 5;
-  props->dictSize = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 |
-                    uint32_t(data[4]) << 24;
+  props->dictSize = LoadLe32(data + 1);
   return kStatusOk;
 }
 
@@ -572,7 +573,7 @@ Status LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *src
       *status = kLzmaStatusNeedsMoreInput;
       return kStatusOk;
     }
-    code_ = uint32_t(temp_[1]) << 24 | uint32_t(temp_[2]) << 16 | uint32_t(temp_[3]) << 8 | temp_[4];
+    code_ = LoadBe32(temp_ + 1);
     range_ = 0xFFFFFFFFu;
     if (code_ == range_) return fail();
     tempSize_ = 0;
