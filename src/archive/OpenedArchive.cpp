@@ -87,12 +87,6 @@ HRESULT ReadArchiveNumber(IInArchive *handler, uint32_t propId, bool &defined, u
 
 } // namespace
 
-UString FileNameOf(const UString &path) {
-  size_t i = path.size();
-  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
-  return path.substr(i);
-}
-
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension) {
   UString name;
   const UString dotted = u"." + extension;
@@ -111,7 +105,7 @@ UString MakeDefaultItemName(const UString &fileName, const UString &extension, c
 
 void OpenedArchive::SetDefaultItemName(const CCodecs &codecs) {
   const FormatEntry &format = codecs.formats[static_cast<size_t>(formatIndex)];
-  const UString fileName = FileNameOf(path);
+  const UString fileName = SplitFolderAndName(path).name;
   UString ext, addExt;
   if (!format.extensions.empty()) {
     const size_t dot = fileName.rfind(u'.');
@@ -159,7 +153,7 @@ HRESULT OpenedArchive::OpenFormats(OpenRequest &request, bool useExtension) {
   rawProps.Release();
   errorInfo.ClearAll();
   const CCodecs &codecs = *request.codecs;
-  const UString fileName = FileNameOf(request.filePath);
+  const UString fileName = SplitFolderAndName(request.filePath).name;
   UString extension;
   if (useExtension) {
     const size_t dot = fileName.rfind(u'.');

@@ -104,7 +104,4 @@ private:
 // The archive's default name: the file name without the format's extension.
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension);
 
-// Text after the last path separator.
-UString FileNameOf(const UString &path);
-
 } // namespace selvane

@@ -49,12 +49,6 @@ UString JoinParts(const std::vector<UString> &parts, size_t count) {
   return joined;
 }
 
-UString FolderPartOf(const UString &path) {
-  size_t i = path.size();
-  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
-  return path.substr(0, i);
-}
-
 } // namespace
 
 void CArchiveExtractCallback::SetPolicies(OverwriteMode overwriteMode, UpdateMode updateMode) {
@@ -156,7 +150,7 @@ HRESULT CArchiveExtractCallback::ApplyPolicies(const platform::PathInfo &existin
   }
   UString suppliedName;
   if (overwriteMode_ == OverwriteMode::kAsk || overwriteMode_ == OverwriteMode::kUseSuppliedName) {
-    const UString displayName = FolderPartOf(fullPath) + existing.name;
+    const UString displayName = SplitFolderAndName(fullPath).folder + existing.name;
     int32_t answer = 0;
     RINOK(ui_->ConfirmOverwrite(displayName, &existing.modificationTime, &existing.size, item_.path,
                                 modificationTime_.Get(), sizeDefined_ ? &size_ : nullptr, &answer,
