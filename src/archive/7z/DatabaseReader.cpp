@@ -351,7 +351,7 @@ void DatabaseReader::ParseUnpackInfo(HeaderByteStream &s, FolderTable &table, co
     table.folderFirstCoder.push_back(numCoders);
     table.folderFirstPackStream.push_back(numPackStreams);
     table.folderRecordOffsets.push_back(src.Position() - recordsStart);
-    const CheckedFolder folder = CheckFolderRecord(src);
+    const CheckedFolder folder = ReadFolderRecord(src, FolderChecks::kAll);
     table.folderOutputCoder.push_back(static_cast<uint8_t>(folder.outputCoder));
     numCoders += static_cast<uint32_t>(folder.record.coders.size());
     numPackStreams += static_cast<uint32_t>(folder.record.packStreams.size());

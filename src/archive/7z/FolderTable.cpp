@@ -10,7 +10,7 @@ FolderRecord FolderTable::ParseFolderRecord(uint32_t folderIndex) const {
   HeaderByteStream stream(coderRecords.data() + start, folderRecordOffsets[folderIndex + 1] - start);
   FolderRecord record;
   try {
-    record = ReadFolderRecord(stream);
+    record = ReadFolderRecord(stream, FolderChecks::kBoundsOnly).record;
   } catch (const CUnsupportedFeatureException &) {
     throw;
   } catch (const CInArchiveException &) {
