@@ -142,7 +142,7 @@ size_t OurDecode(const std::string &packed, const uint8_t *props, LzmaDecoder &d
 class MemSource final : public ByteSource {
 public:
   explicit MemSource(const std::string &s) : s_(s) {}
-  int Read(void *buf, size_t *size) override {
+  Status Read(void *buf, size_t *size) override {
     *size = std::min(*size, s_.size() - pos_);
     s_.copy(static_cast<char *>(buf), *size, pos_);
     pos_ += *size;

@@ -9,6 +9,7 @@
 #include "DecoderInput.h"
 #include "MemoryInStream.h"
 #include "codecs/CodecTable.h"
+#include "codecs/CoderFaces.h"
 
 namespace selvane::fuzz {
 
@@ -20,18 +21,15 @@ void RunMethod(uint64_t methodId, const DecoderInput &in, Prepare &&prepare) {
   if (CreateMethodCoder(methodId, false, created) != kOk || !created.coder) __builtin_trap();
   const CMyComPtr<ICompressCoder> coder = created.coder;
 
-  CMyComPtr<ICompressSetBufSize> bufSize;
-  if (in.Has(kFlagSmallBuffers) && coder.QueryInterface(bufSize) == kOk) {
-    bufSize->SetInBufSize(0, 16);
-    bufSize->SetOutBufSize(0, 19);
+  const CoderFaces faces = QueryCoderFaces(coder.get());
+  if (in.Has(kFlagSmallBuffers) && faces.setBufSize) {
+    faces.setBufSize->SetInBufSize(0, 16);
+    faces.setBufSize->SetOutBufSize(0, 19);
   }
-  CMyComPtr<ICompressSetCoderMt> threads;
-  if (in.Has(kFlagThreads) && coder.QueryInterface(threads) == kOk) threads->SetCoderThreads(2);
-  CMyComPtr<ICompressSetFinishMode> finish;
-  if (coder.QueryInterface(finish) == kOk) finish->SetFinishMode(in.Has(kFlagFinishMode) ? 1 : 0);
-  CMyComPtr<ICompressSetDecoderProperties2> setProps;
-  if (coder.QueryInterface(setProps) == kOk &&
-      setProps->SetDecoderProperties2(in.props.data(), static_cast<uint32_t>(in.props.size())) != kOk)
+  if (in.Has(kFlagThreads) && faces.setCoderMt) faces.setCoderMt->SetCoderThreads(2);
+  if (faces.setFinishMode) faces.setFinishMode->SetFinishMode(in.Has(kFlagFinishMode) ? 1 : 0);
+  if (faces.setDecoderProperties &&
+      faces.setDecoderProperties->SetDecoderProperties2(in.props.data(), static_cast<uint32_t>(in.props.size())) != kOk)
     return;
   prepare(coder.get());
 

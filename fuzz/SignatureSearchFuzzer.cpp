@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (reader.Open(stream.get(), nullptr) != kOk) return 0;
   NArchive::N7z::ArchiveDatabase db;
   const auto password = MakeObject<OpenCallback>();
-  bool encrypted = false, passwordDefined = false;
-  UString usedPassword;
-  reader.LoadDatabase(0, db, password.get(), encrypted, passwordDefined, usedPassword);
+  NArchive::N7z::PasswordState passwordState;
+  reader.LoadDatabase(0, db, password.get(), passwordState);
   return 0;
 }

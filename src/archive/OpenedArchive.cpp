@@ -7,7 +7,9 @@
 #include "archive/FileStreams.h"
 #include "archive/PathParts.h"
 #include "archive/PropertyIds.h"
+#include "archive/PropertyRead.h"
 #include "base/WindowsPath.h"
+#include "codecs/core/ByteOrder.h"
 #include "codecs/Codecs.h"
 #include "platform/CharCase.h"
 
@@ -43,11 +45,8 @@ int MatchingExtension(const FormatEntry &format, const UString &extension) {
 // An archive property read as a boolean; no value is false.
 HRESULT ReadArchiveBool(IInArchive *handler, uint32_t propId, bool &result) {
   PropVariant prop;
-  RINOK(handler->GetArchiveProp(propId, &prop));
-  result = false;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtBool) return kFail;
-  result = prop.AsBool();
+  RINOK(ReadArchiveProp(handler, propId, PropType::kBool, prop));
+  result = !prop.IsEmpty() && prop.AsBool();
   return kOk;
 }
 
@@ -55,10 +54,9 @@ HRESULT ReadArchiveBool(IInArchive *handler, uint32_t propId, bool &result) {
 HRESULT ReadFlags(IInArchive *handler, uint32_t propId, bool &defined, uint32_t &flags) {
   PropVariant prop;
   RINOK(handler->GetArchiveProp(propId, &prop));
-  defined = false;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtUi4 && prop.Type() != kVtUi8) throw kBadFlagsType;
-  defined = true;
+  if (!HasPropType(prop, PropType::kNumber)) throw kBadFlagsType;
+  defined = !prop.IsEmpty();
+  if (!defined) return kOk;
   flags = static_cast<uint32_t>(prop.UInt64());
   return kOk;
 }
@@ -75,22 +73,13 @@ HRESULT ReadMessage(IInArchive *handler, uint32_t propId, const char16_t *unknow
 
 HRESULT ReadArchiveNumber(IInArchive *handler, uint32_t propId, bool &defined, uint64_t &value) {
   PropVariant prop;
-  RINOK(handler->GetArchiveProp(propId, &prop));
-  defined = false;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtUi4 && prop.Type() != kVtUi8) return kFail;
-  defined = true;
-  value = prop.UInt64();
+  RINOK(ReadArchiveProp(handler, propId, PropType::kNumber, prop));
+  defined = !prop.IsEmpty();
+  if (defined) value = prop.UInt64();
   return kOk;
 }
 
 } // namespace
-
-UString FileNameOf(const UString &path) {
-  size_t i = path.size();
-  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
-  return path.substr(i);
-}
 
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension) {
   UString name;
@@ -110,7 +99,7 @@ UString MakeDefaultItemName(const UString &fileName, const UString &extension, c
 
 void OpenedArchive::SetDefaultItemName(const CCodecs &codecs) {
   const FormatEntry &format = codecs.formats[static_cast<size_t>(formatIndex)];
-  const UString fileName = FileNameOf(path);
+  const UString fileName = SplitFolderAndName(path).name;
   UString ext, addExt;
   if (!format.extensions.empty()) {
     const size_t dot = fileName.rfind(u'.');
@@ -158,7 +147,7 @@ HRESULT OpenedArchive::OpenFormats(OpenRequest &request, bool useExtension) {
   rawProps.Release();
   errorInfo.ClearAll();
   const CCodecs &codecs = *request.codecs;
-  const UString fileName = FileNameOf(request.filePath);
+  const UString fileName = SplitFolderAndName(request.filePath).name;
   UString extension;
   if (useExtension) {
     const size_t dot = fileName.rfind(u'.');
@@ -293,12 +282,8 @@ HRESULT OpenedArchive::DefaultItemPath(uint32_t index, UString &result) const {
   if (isDir) return kOk;
   result = defaultItemName;
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidExtension, &prop));
-  if (prop.Type() == kVtBstr) {
-    result += u"." + prop.Text();
-  } else if (!prop.IsEmpty()) {
-    return kFail;
-  }
+  RINOK(ReadItemProp(handler.get(), index, kpidExtension, PropType::kText, prop));
+  if (!prop.IsEmpty()) result += u"." + prop.Text();
   return kOk;
 }
 
@@ -311,7 +296,7 @@ HRESULT OpenedArchive::ReadItemPath(uint32_t index, UString &result) const {
         data && size >= 2) {
       const uint8_t *bytes = static_cast<const uint8_t *>(data);
       for (uint32_t i = 0; i + 1 < size; i += 2) {
-        const char16_t c = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
+        const char16_t c = static_cast<char16_t>(core::LoadLe16(bytes + i));
         if (c == 0) break;
         result.push_back(c == u'/' ? u'\\' : c);
       }
@@ -319,23 +304,14 @@ HRESULT OpenedArchive::ReadItemPath(uint32_t index, UString &result) const {
     }
   }
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidPath, &prop));
-  if (prop.Type() == kVtBstr)
-    result = prop.Text();
-  else if (!prop.IsEmpty())
-    return kFail;
+  RINOK(ReadItemProp(handler.get(), index, kpidPath, PropType::kText, prop));
+  if (!prop.IsEmpty()) result = prop.Text();
   if (result.empty()) return DefaultItemPath(index, result);
   return kOk;
 }
 
 HRESULT OpenedArchive::ReadItemIsDir(uint32_t index, bool &isDir) const {
-  PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidIsDir, &prop));
-  isDir = false;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtBool) return kFail;
-  isDir = prop.AsBool();
-  return kOk;
+  return ReadItemBool(handler.get(), index, kpidIsDir, isDir);
 }
 
 HRESULT OpenedArchive::ReadItemRecord(uint32_t index, ItemRecord &record) const {
@@ -346,25 +322,20 @@ HRESULT OpenedArchive::ReadItemRecord(uint32_t index, ItemRecord &record) const 
 
 HRESULT OpenedArchive::ReadItemSize(uint32_t index, uint64_t &size, bool &defined) const {
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidSize, &prop));
-  defined = false;
-  size = 0;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtUi4 && prop.Type() != kVtUi8) return kFail;
-  size = prop.UInt64();
-  defined = true;
+  RINOK(ReadItemProp(handler.get(), index, kpidSize, PropType::kNumber, prop));
+  defined = !prop.IsEmpty();
+  size = defined ? prop.UInt64() : 0;
   return kOk;
 }
 
 HRESULT OpenedArchive::ReadItemMTime(uint32_t index, uint64_t &time, bool &defined) const {
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidMTime, &prop));
-  if (prop.Type() == kVtFileTime) {
+  RINOK(ReadItemProp(handler.get(), index, kpidMTime, PropType::kFileTime, prop));
+  if (!prop.IsEmpty()) {
     time = prop.FileTime();
     defined = true;
     return kOk;
   }
-  if (!prop.IsEmpty()) return kFail;
   defined = mTimeDefined;
   time = mTimeDefined ? mTime : 0;
   return kOk;

@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveInterfaces.h"
 #include "archive/OpenCallbackImp.h"
+#include "archive/PropertyIds.h"
 
 namespace selvane {
 
@@ -34,7 +35,7 @@ struct ArchiveErrorInfo {
   }
   void ClearAll() { *this = ArchiveErrorInfo(); }
   // The handler saw its own format, although it may not have opened it.
-  bool IsRecognisedArchive() const { return errorFlagsDefined && (errorFlags & 1) == 0; }
+  bool IsRecognisedArchive() const { return errorFlagsDefined && (errorFlags & kArcFlagIsNotArc) == 0; }
 };
 
 // The kind of open wanted; the extraction run uses the defaults.
@@ -102,8 +103,5 @@ private:
 
 // The archive's default name: the file name without the format's extension.
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension);
-
-// Text after the last path separator.
-UString FileNameOf(const UString &path);
 
 } // namespace selvane

@@ -1,6 +1,7 @@
 // Opening an archive chain.
 #include "archive/OpenedArchiveChain.h"
 
+#include "archive/PathParts.h"
 #include "archive/PropertyIds.h"
 #include "codecs/Codecs.h"
 
@@ -87,8 +88,8 @@ HRESULT OpenedArchiveChain::OpenWithCallback(const CCodecs &codecs, const UStrin
   callback->SetUiCallback(ui);
   UString fullPath;
   if (!platform::MakeFullPath(filePath, fullPath)) fullPath = filePath;
-  const UString name = FileNameOf(fullPath);
-  callback->Init(fullPath.substr(0, fullPath.size() - name.size()), name);
+  const FolderAndName split = SplitFolderAndName(fullPath);
+  callback->Init(split.folder, split.name);
 
   OpenRequest request;
   request.codecs = &codecs;

@@ -17,4 +17,10 @@ std::vector<UString> SplitPathParts(const UString &path) {
   return parts;
 }
 
+FolderAndName SplitFolderAndName(const UString &path) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
+  return {path.substr(0, i), path.substr(i)};
+}
+
 } // namespace selvane

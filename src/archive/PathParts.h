@@ -10,4 +10,12 @@ namespace selvane {
 // trailing separator an empty last part; an empty path has no parts.
 std::vector<UString> SplitPathParts(const UString &path);
 
+// A path cut after its last "\" or "/": the folder part keeps that separator
+// (empty when there is none) and the name is the rest.
+struct FolderAndName {
+  UString folder;
+  UString name;
+};
+FolderAndName SplitFolderAndName(const UString &path);
+
 } // namespace selvane

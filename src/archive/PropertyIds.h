@@ -116,12 +116,20 @@ struct PropIdInfo {
 // Display name and value type of an ID; null name for IDs outside the table.
 PropIdInfo GetPropIdInfo(uint32_t propId);
 
-// Error-flag bits (property 71) and warning-flag bits (property 72).
+// Error-flag bits (property 71) and warning-flag bits (property 72), in the
+// order of the console's flag texts.
 enum ArchiveFlagBits : uint32_t {
   kArcFlagIsNotArc = 1,
   kArcFlagHeadersError = 2,
+  kArcFlagEncryptedHeadersError = 4,
+  kArcFlagUnavailableStart = 8,
+  kArcFlagUnconfirmedStart = 16,
   kArcFlagUnexpectedEnd = 32,
+  kArcFlagDataAfterEnd = 64,
+  kArcFlagUnsupportedMethod = 128,
   kArcFlagUnsupportedFeature = 256,
+  kArcFlagDataError = 512,
+  kArcFlagCrcError = 1024,
 };
 
 } // namespace selvane

@@ -2,12 +2,9 @@
 // result codes of the object model.
 #include "codecs/CoreStatus.h"
 
-#include "codecs/core/CoreTypes.h"
-
 namespace selvane {
 
-HRESULT ResultFromCoreStatus(int status) {
-  if (status < 0) return status;
+HRESULT ResultFromCoreStatus(core::Status status) {
   switch (status) {
     case core::kStatusOk: return kOk;
     case core::kStatusDataError:
@@ -21,7 +18,7 @@ HRESULT ResultFromCoreStatus(int status) {
   }
 }
 
-int CoreStatusFromResult(HRESULT result, int fallback) {
+core::Status CoreStatusFromResult(HRESULT result, core::Status fallback) {
   switch (result) {
     case kOk: return core::kStatusOk;
     case kFalse: return core::kStatusDataError;

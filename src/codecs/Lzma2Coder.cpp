@@ -92,7 +92,7 @@ HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outS
   if (progressAdapter.LastResult() != kOk) return progressAdapter.LastResult();
   if (out.LastResult() != kOk) return out.LastResult();
   if (res.status == core::kStatusReadError && in.LastResult() != kOk) return in.LastResult();
-  int status = res.status;
+  core::Status status = res.status;
   if (status == core::kStatusOk && finishMode_ &&
       ((inSize && *inSize != inProcessed_) || (outSize && *outSize != out.Written())))
     status = core::kStatusDataError;

@@ -85,7 +85,7 @@ HRESULT CDecoder::DecodeLoop(ISequentialInStream *inStream, ISequentialOutStream
     }
 
     size_t consumed = inLim_ - inPos_;
-    const int coreRes = state_.DecodeToDic(limit, inBuf_.get() + inPos_, &consumed, finishMode, &lastStatus_);
+    const core::Status coreRes = state_.DecodeToDic(limit, inBuf_.get() + inPos_, &consumed, finishMode, &lastStatus_);
     inPos_ += static_cast<uint32_t>(consumed);
     inProcessed_ += consumed;
     const size_t produced = state_.WindowPos() - start;

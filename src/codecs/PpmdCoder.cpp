@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "codecs/core/ByteOrder.h"
 #include "codecs/core/Ppmd7Decoder.h"
 
 namespace selvane::NCompress::NPpmd {
@@ -10,8 +11,7 @@ namespace selvane::NCompress::NPpmd {
 HRESULT CDecoder::SetDecoderProperties2(const uint8_t *data, uint32_t size) {
   if (size < 5) return kInvalidArg;
   const unsigned order = data[0];
-  const uint32_t memSize = uint32_t{data[1]} | uint32_t{data[2]} << 8 | uint32_t{data[3]} << 16 |
-                           uint32_t{data[4]} << 24;
+  const uint32_t memSize = core::LoadLe32(data + 1);
   if (order < core::Ppmd7Model::kMinOrder || order > core::Ppmd7Model::kMaxOrder || memSize < kMinMemSize ||
       memSize > kMaxMemSize)
     return kNotImpl;

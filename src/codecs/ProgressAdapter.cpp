@@ -5,7 +5,7 @@
 
 namespace selvane {
 
-int ProgressAdapter::Progress(uint64_t inSize, uint64_t outSize) {
+core::Status ProgressAdapter::Progress(uint64_t inSize, uint64_t outSize) {
   if (!progress_) return core::kStatusOk;
   constexpr uint64_t kUnknown = ~uint64_t{0};
   result_ = progress_->ReportRatio(inSize == kUnknown ? nullptr : &inSize, outSize == kUnknown ? nullptr : &outSize);

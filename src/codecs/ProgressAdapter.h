@@ -13,7 +13,7 @@ public:
 
   // A count of all ones reaches the progress as "unknown" (null). A failing
   // report is kept so the coder can return it instead of the core's status.
-  int Progress(uint64_t inSize, uint64_t outSize) override;
+  core::Status Progress(uint64_t inSize, uint64_t outSize) override;
 
   HRESULT LastResult() const { return result_; }
 

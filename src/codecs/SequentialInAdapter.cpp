@@ -7,7 +7,7 @@
 
 namespace selvane {
 
-int SequentialInAdapter::Read(void *buf, size_t *size) {
+core::Status SequentialInAdapter::Read(void *buf, size_t *size) {
   constexpr size_t kMaxRead = size_t{1} << 31;
   const uint32_t request = static_cast<uint32_t>(std::min(*size, kMaxRead));
   uint32_t got = 0;

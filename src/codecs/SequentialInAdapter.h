@@ -12,7 +12,7 @@ public:
 
   // One Read of at most 2 GiB. A failing read delivers what arrived and
   // reaches the core as a read error (or as the core meaning of its code).
-  int Read(void *buf, size_t *size) override;
+  core::Status Read(void *buf, size_t *size) override;
 
   HRESULT LastResult() const { return result_; }
   uint64_t Processed() const { return processed_; }

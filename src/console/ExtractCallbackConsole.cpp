@@ -278,7 +278,7 @@ HRESULT CExtractCallbackConsole::ReportOpenResult(const CCodecs &codecs, const O
     const ArchiveErrorInfo &info = arc.errorInfo;
     const uint32_t errorFlags = info.errorFlags | (info.unexpectedEnd ? uint32_t{kArcFlagUnexpectedEnd} : 0u);
     uint32_t warningFlags = info.warningFlags;
-    if (info.thereIsTail && !(errorFlags & 0x40)) warningFlags |= 0x40;
+    if (info.thereIsTail && !(errorFlags & kArcFlagDataAfterEnd)) warningFlags |= kArcFlagDataAfterEnd;
     if (errorFlags || !info.errorMessage.empty()) {
       *err_ << "\n";
       if (level > 0) *err_ << OneLine(arc.path) << "\n";

@@ -116,12 +116,20 @@ HRESULT ExtractItems(IInStream *archiveStream, const ArchiveDatabase &db, const 
       passwordState = PasswordState();
       bool dataAfterEnd = false;
       HRESULT result = kOk;
+      FolderDecodeRequest request;
+      request.archiveStream = archiveStream;
+      request.mainDataStart = db.mainDataStart;
+      request.folders = &db;
+      request.folderIndex = run.folder;
+      request.unpackSize = &run.unpackSize;
+      request.outStream = folderOut.get();
+      request.progress = progress.get();
+      request.passwordProvider = provider.get();
+      request.mtMode = true;
       try {
         for (int32_t attempt = kPasswordAttempts;; --attempt) {
-          result = decoder.Decode(archiveStream, db.mainDataStart, db, run.folder, &run.unpackSize, attempt,
-                                  folderOut.get(), progress.get(), dataAfterEnd, provider.get(),
-                                  passwordState.encrypted, passwordState.passwordDefined, passwordState.password,
-                                  true, settings.numThreads, settings.memLimit);
+          request.attempt = attempt;
+          result = decoder.Decode(request, passwordState, settings, dataAfterEnd);
           // Another password can only help while the items are untouched:
           // the folder output cannot restart an item it has begun.
           if (result != kFalse || attempt == 1 || dataAfterEnd || !passwordState.encrypted ||

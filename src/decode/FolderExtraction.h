@@ -6,22 +6,9 @@
 
 #include "archive/7z/ArchiveDatabase.h"
 #include "archive/ArchiveInterfaces.h"
+#include "decode/FolderDecoder.h"
 
 namespace selvane::NArchive::N7z {
-
-// The handler's settings that extraction passes to the folder decoder.
-struct ExtractionSettings {
-  uint32_t numThreads = 1;
-  uint64_t memLimit = 0;
-  bool checkCrc = true;
-};
-
-// What the folder decoder learned about passwords.
-struct PasswordState {
-  bool encrypted = false;
-  bool passwordDefined = false;
-  UString password;
-};
 
 // `indices` ascending; `count` 0xFFFFFFFF means every item (then `indices`
 // is ignored). An index beyond the items gives E_INVALIDARG before any call

@@ -3,7 +3,7 @@
 // value up to the next "--" (less the one separating character) or the end.
 #include "driver/CommandDispatcher.h"
 
-#include "driver/Command.h"
+#include "installer/actions/Command.h"
 #include "installer/actions/RunDeleteFileCmd.h"
 
 namespace selvane {

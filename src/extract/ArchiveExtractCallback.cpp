@@ -5,6 +5,7 @@
 
 #include "archive/PathParts.h"
 #include "archive/PropertyIds.h"
+#include "archive/PropertyRead.h"
 #include "base/WindowsPath.h"
 #include "extract/ItemPathCorrection.h"
 #include "extract/UniqueFileName.h"
@@ -21,22 +22,11 @@ constexpr char16_t kCannotDeleteReadOnly[] = u"\u65E0\u6CD5\u5220\u9664\u53EA\u8
 
 HRESULT ReadTime(IInArchive *handler, uint32_t index, uint32_t propId, bool &defined, uint64_t &value) {
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, propId, &prop));
+  RINOK(ReadItemProp(handler, index, propId, PropType::kFileTime, prop));
   defined = false;
   if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtFileTime) return kFail;
   value = prop.FileTime();
   defined = value != 0;
-  return kOk;
-}
-
-HRESULT ReadBool(IInArchive *handler, uint32_t index, uint32_t propId, bool &result) {
-  PropVariant prop;
-  RINOK(handler->GetItemProp(index, propId, &prop));
-  result = false;
-  if (prop.IsEmpty()) return kOk;
-  if (prop.Type() != kVtBool) return kFail;
-  result = prop.AsBool();
   return kOk;
 }
 
@@ -47,12 +37,6 @@ UString JoinParts(const std::vector<UString> &parts, size_t count) {
     joined += parts[i];
   }
   return joined;
-}
-
-UString FolderPartOf(const UString &path) {
-  size_t i = path.size();
-  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
-  return path.substr(0, i);
 }
 
 } // namespace
@@ -114,17 +98,15 @@ HRESULT CArchiveExtractCallback::ReportPathError(const UString &text, const UStr
 HRESULT CArchiveExtractCallback::ReadItemTimesAndAttributes(bool &isAnti) {
   IInArchive *handler = archive_->handler.get();
   PropVariant prop;
-  RINOK(handler->GetItemProp(index_, kpidAttrib, &prop));
-  if (prop.Type() == kVtUi4) {
+  RINOK(ReadItemProp(handler, index_, kpidAttrib, PropType::kUInt32, prop));
+  if (!prop.IsEmpty()) {
     attributes_ = prop.UInt32();
     attributesDefined_ = true;
-  } else if (!prop.IsEmpty()) {
-    return kFail;
   }
   RINOK(ReadTime(handler, index_, kpidCTime, creationTime_.defined, creationTime_.value));
   RINOK(ReadTime(handler, index_, kpidATime, accessTime_.defined, accessTime_.value));
   RINOK(ReadTime(handler, index_, kpidMTime, modificationTime_.defined, modificationTime_.value));
-  return ReadBool(handler, index_, kpidIsAnti, isAnti);
+  return ReadItemBool(handler, index_, kpidIsAnti, isAnti);
 }
 
 void CArchiveExtractCallback::CreateParentFolders(const std::vector<UString> &parts) {
@@ -156,7 +138,7 @@ HRESULT CArchiveExtractCallback::ApplyPolicies(const platform::PathInfo &existin
   }
   UString suppliedName;
   if (overwriteMode_ == OverwriteMode::kAsk || overwriteMode_ == OverwriteMode::kUseSuppliedName) {
-    const UString displayName = FolderPartOf(fullPath) + existing.name;
+    const UString displayName = SplitFolderAndName(fullPath).folder + existing.name;
     int32_t answer = 0;
     RINOK(ui_->ConfirmOverwrite(displayName, &existing.modificationTime, &existing.size, item_.path,
                                 modificationTime_.Get(), sizeDefined_ ? &size_ : nullptr, &answer,
@@ -233,14 +215,12 @@ HRESULT CArchiveExtractCallback::OpenItemOutputImpl(uint32_t index, ISequentialO
   IInArchive *handler = archive_->handler.get();
   RINOK(archive_->ReadItemRecord(index, item_));
   PropVariant prop;
-  RINOK(handler->GetItemProp(index, kpidPosition, &prop));
-  if (prop.Type() == kVtUi8) {
+  RINOK(ReadItemProp(handler, index, kpidPosition, PropType::kUInt64, prop));
+  if (!prop.IsEmpty()) {
     splitDefined_ = true;
     splitPosition_ = prop.UInt64();
-  } else if (!prop.IsEmpty()) {
-    return kFail;
   }
-  RINOK(ReadBool(handler, index, kpidEncrypted, encrypted_));
+  RINOK(ReadItemBool(handler, index, kpidEncrypted, encrypted_));
   RINOK(archive_->ReadItemSize(index, size_, sizeDefined_));
 
   if (item_.parts.empty() && item_.isDir) return kOk;
@@ -362,7 +342,7 @@ HRESULT CArchiveExtractCallback::ReportItemEvent(uint32_t indexKind, uint32_t in
     bool encrypted = false;
     if (indexKind == kEventIndexItem && index != 0xFFFFFFFF) {
       RINOK(archive_->ReadItemPath(index, name));
-      RINOK(ReadBool(archive_->handler.get(), index, kpidEncrypted, encrypted));
+      RINOK(ReadItemBool(archive_->handler.get(), index, kpidEncrypted, encrypted));
     } else {
       const std::string number = std::to_string(index);
       name = u"#" + UString(number.begin(), number.end());

@@ -20,9 +20,8 @@ inline LoadResult LoadArchive(const std::string &bytes, const uint64_t *searchLi
   NArchive::N7z::DatabaseReader reader;
   r.open = reader.Open(stream.get(), searchLimit);
   if (r.open != kOk) return r;
-  bool encrypted = false, passwordDefined = false;
-  UString password;
-  r.load = reader.LoadDatabase(0, r.db, nullptr, encrypted, passwordDefined, password);
+  NArchive::N7z::PasswordState passwordState;
+  r.load = reader.LoadDatabase(0, r.db, nullptr, passwordState);
   return r;
 }
 

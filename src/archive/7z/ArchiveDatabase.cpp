@@ -1,6 +1,8 @@
 // Name access of the archive database.
 #include "archive/7z/ArchiveDatabase.h"
 
+#include "codecs/core/ByteOrder.h"
+
 namespace selvane::NArchive::N7z {
 
 const char16_t *ArchiveDatabase::NamePointer(uint32_t fileIndex) const {
@@ -12,7 +14,7 @@ UString ArchiveDatabase::GetName(uint32_t fileIndex) const {
   const size_t length = NameLengthWithTerminator(fileIndex);
   const uint8_t *p = namesBuffer.data() + nameOffsets[fileIndex] * 2;
   UString name(length - 1, u'\0');
-  for (size_t i = 0; i + 1 < length; i++) name[i] = static_cast<char16_t>(p[2 * i] | p[2 * i + 1] << 8);
+  for (size_t i = 0; i + 1 < length; i++) name[i] = static_cast<char16_t>(core::LoadLe16(p + 2 * i));
   return name;
 }
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "archive/7z/ArchiveCrc.h"
-#include "decode/FolderDecoder.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -15,14 +15,8 @@ namespace {
 
 constexpr size_t kSearchBufferSize = 1 << 15;
 
-uint32_t GetUi32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint64_t GetUi64(const uint8_t *p) { return GetUi32(p) | uint64_t(GetUi32(p + 4)) << 32; }
-
 bool IsSignatureHeader(const uint8_t *p) {
-  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == GetUi32(p + 8);
+  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == core::LoadLe32(p + 8);
 }
 
 bool AddWouldWrap(uint64_t a, uint64_t b) { return a + b < a; }
@@ -91,16 +85,13 @@ HRESULT DatabaseReader::FindSignature(IInStream *stream, const uint64_t *searchL
 // ---- Loading the database ----------------------------------------------------
 
 HRESULT DatabaseReader::LoadDatabase(int32_t attempt, ArchiveDatabase &db, ICryptoGetTextPassword *passwordProvider,
-                                     bool &encrypted, bool &passwordDefined, UString &password) {
+                                     PasswordState &passwordState) {
   attempt_ = attempt;
   passwordProvider_ = passwordProvider;
-  encrypted_ = &encrypted;
-  passwordDefined_ = &passwordDefined;
-  password_ = &password;
 
   HRESULT result;
   try {
-    result = ReadDatabase(db);
+    result = ReadDatabase(db, passwordState);
   } catch (const CUnsupportedFeatureException &) {
     db.unsupportedFeatureError = true;
     result = kFalse;
@@ -131,16 +122,16 @@ HRESULT DatabaseReader::LoadDatabase(int32_t attempt, ArchiveDatabase &db, ICryp
   return result;
 }
 
-HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
+HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db, PasswordState &passwordState) {
   db.Reset();
   db.archiveStart = archiveStart_;
   db.majorVersion = signatureHeader_[6];
   db.minorVersion = signatureHeader_[7];
   if (db.majorVersion != 0) return kFalse;
 
-  const uint64_t nextHeaderOffset = GetUi64(signatureHeader_ + 12);
-  const uint64_t nextHeaderSize = GetUi64(signatureHeader_ + 20);
-  const uint32_t nextHeaderCrc = GetUi32(signatureHeader_ + 28);
+  const uint64_t nextHeaderOffset = core::LoadLe64(signatureHeader_ + 12);
+  const uint64_t nextHeaderSize = core::LoadLe64(signatureHeader_ + 20);
+  const uint32_t nextHeaderCrc = core::LoadLe32(signatureHeader_ + 28);
   db.dataStart = archiveStart_ + kSignatureHeaderSize;
   db.isArchive = false;
 
@@ -164,7 +155,7 @@ HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
 
   HeaderByteStream s(header.data(), header.size());
   const uint64_t id = s.ReadId();
-  if (id == NID::kHeader) return ParseHeader(s, db);
+  if (id == NID::kHeader) return ParseHeader(s, db, passwordState);
   if (id != NID::kEncodedHeader) throw CInArchiveException();
 
   FolderTable table;
@@ -174,14 +165,14 @@ HRESULT DatabaseReader::ReadDatabase(ArchiveDatabase &db) {
   if (table.numFolders == 0) return kOk;
   if (table.numFolders > 1) throw CInArchiveException();
   Buffers decoded;
-  RINOK(DecodeFolders(table, dataOffset, db, attempt_, decoded));
+  RINOK(DecodeFolders(table, dataOffset, db, attempt_, passwordState, decoded));
   // The encoded header's comment stands unless the plain header has its own.
   ReadComment(s, db);
   if (s.Remaining() != 0) headerError_ = true;
 
   HeaderByteStream plain(decoded[0].data(), decoded[0].size());
   if (plain.ReadId() != NID::kHeader) throw CInArchiveException();
-  return ParseHeader(plain, db);
+  return ParseHeader(plain, db, passwordState);
 }
 
 void DatabaseReader::ReadComment(HeaderByteStream &s, ArchiveDatabase &db) {
@@ -203,19 +194,28 @@ bool DatabaseReader::PackedStreamsInside(ArchiveDatabase &db, uint64_t base, con
 }
 
 HRESULT DatabaseReader::DecodeFolders(const FolderTable &table, uint64_t dataOffset, ArchiveDatabase &db,
-                                      int32_t attempt, Buffers &out) {
+                                      int32_t attempt, PasswordState &passwordState, Buffers &out) {
   if (AddWouldWrap(db.dataStart, dataOffset)) throw CInArchiveException();
   const uint64_t base = db.dataStart + dataOffset;
   if (!PackedStreamsInside(db, base, table)) return kFalse;
 
   FolderDecoder decoder;
+  FolderDecodeRequest request;
+  request.archiveStream = stream_.get();
+  request.mainDataStart = base;
+  request.folders = &table;
+  request.passwordProvider = passwordProvider_;
+  request.attempt = attempt;
+  // Headers are small: one thread, no memory limit.
+  const ExtractionSettings settings;
   for (uint32_t f = 0; f < table.numFolders; f++) {
     const uint64_t unpackSize = table.FolderUnpackSize(f);
     if (unpackSize > UINT32_MAX) throw CUnsupportedFeatureException();
     CMyComPtr<GrowingOutStream> outStream = MakeObject<GrowingOutStream>(static_cast<uint32_t>(unpackSize));
+    request.folderIndex = f;
+    request.outStream = outStream.get();
     bool dataAfterEnd = false;
-    RINOK(decoder.Decode(stream_.get(), base, table, f, nullptr, attempt, outStream.get(), nullptr, dataAfterEnd,
-                         passwordProvider_, *encrypted_, *passwordDefined_, *password_, false, 1, 0));
+    RINOK(decoder.Decode(request, passwordState, settings, dataAfterEnd));
     if (dataAfterEnd) headerError_ = true;
     std::vector<uint8_t> &bytes = outStream->Bytes();
     if (bytes.size() != unpackSize) throw CInArchiveException();
@@ -228,7 +228,7 @@ HRESULT DatabaseReader::DecodeFolders(const FolderTable &table, uint64_t dataOff
 
 // ---- Header --------------------------------------------------------------------
 
-HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db) {
+HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db, PasswordState &passwordState) {
   uint64_t id = s.ReadId();
   if (id == NID::kArchiveProperties) {
     while (s.ReadId() != NID::kEnd) s.SkipData();
@@ -240,7 +240,7 @@ HRESULT DatabaseReader::ParseHeader(HeaderByteStream &s, ArchiveDatabase &db) {
     uint64_t dataOffset = 0;
     SubStreams subStreams;
     ParseStreamsInfo(s, table, dataOffset, subStreams, nullptr);
-    RINOK(DecodeFolders(table, dataOffset, db, 0, additional));
+    RINOK(DecodeFolders(table, dataOffset, db, 0, passwordState, additional));
     id = s.ReadId();
   }
   SubStreams subStreams;
@@ -351,7 +351,7 @@ void DatabaseReader::ParseUnpackInfo(HeaderByteStream &s, FolderTable &table, co
     table.folderFirstCoder.push_back(numCoders);
     table.folderFirstPackStream.push_back(numPackStreams);
     table.folderRecordOffsets.push_back(src.Position() - recordsStart);
-    const CheckedFolder folder = CheckFolderRecord(src);
+    const CheckedFolder folder = ReadFolderRecord(src, FolderChecks::kAll);
     table.folderOutputCoder.push_back(static_cast<uint8_t>(folder.outputCoder));
     numCoders += static_cast<uint32_t>(folder.record.coders.size());
     numPackStreams += static_cast<uint32_t>(folder.record.packStreams.size());

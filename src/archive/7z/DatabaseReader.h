@@ -11,6 +11,7 @@
 #include "archive/7z/HeaderByteStream.h"
 #include "archive/StreamInterfaces.h"
 #include "codecs/CodecInterfaces.h"
+#include "decode/FolderDecoder.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -26,7 +27,7 @@ public:
   // read (the database flags tell which); otherwise a stream or decoder
   // failure. The password state is the handler's, updated by the decoder.
   HRESULT LoadDatabase(int32_t attempt, ArchiveDatabase &db, ICryptoGetTextPassword *passwordProvider,
-                       bool &encrypted, bool &passwordDefined, UString &password);
+                       PasswordState &passwordState);
 
 private:
   using Buffers = std::vector<std::vector<uint8_t>>;
@@ -39,11 +40,11 @@ private:
   };
 
   HRESULT FindSignature(IInStream *stream, const uint64_t *searchLimit);
-  HRESULT ReadDatabase(ArchiveDatabase &db);
-  HRESULT ParseHeader(HeaderByteStream &s, ArchiveDatabase &db);
+  HRESULT ReadDatabase(ArchiveDatabase &db, PasswordState &passwordState);
+  HRESULT ParseHeader(HeaderByteStream &s, ArchiveDatabase &db, PasswordState &passwordState);
   // Unpacks every folder of a header-level streams info into memory.
   HRESULT DecodeFolders(const FolderTable &table, uint64_t dataOffset, ArchiveDatabase &db, int32_t attempt,
-                        Buffers &out);
+                        PasswordState &passwordState, Buffers &out);
   void ReadComment(HeaderByteStream &s, ArchiveDatabase &db);
   void ParseStreamsInfo(HeaderByteStream &s, FolderTable &table, uint64_t &dataOffset, SubStreams &subStreams,
                         const Buffers *additional);
@@ -69,12 +70,9 @@ private:
   uint8_t signatureHeader_[kSignatureHeaderSize] = {};
   bool headerError_ = false;
 
-  // The password state of the current LoadDatabase call.
+  // The password source of the current LoadDatabase call.
   int32_t attempt_ = 0;
   ICryptoGetTextPassword *passwordProvider_ = nullptr;
-  bool *encrypted_ = nullptr;
-  bool *passwordDefined_ = nullptr;
-  UString *password_ = nullptr;
 };
 
 } // namespace selvane::NArchive::N7z

@@ -60,45 +60,43 @@ uint32_t FolderRecord::NumInStreams() const {
   return n > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(n);
 }
 
-CheckedFolder CheckFolderRecord(HeaderByteStream &stream) {
+CheckedFolder ReadFolderRecord(HeaderByteStream &stream, FolderChecks checks) {
+  const bool strict = checks == FolderChecks::kAll;
   CheckedFolder result;
   FolderRecord &record = result.record;
-  ReadCoders(stream, true, record);
+  ReadCoders(stream, strict, record);
   const uint32_t numCoders = static_cast<uint32_t>(record.coders.size());
   const uint32_t numInStreams = record.NumInStreams();
-
-  if (numCoders == 1 && numInStreams == 1) {
-    record.packStreams.push_back(0);
-    return result;
-  }
-  if (numInStreams < numCoders - 1) throw CUnsupportedFeatureException();
+  const uint32_t numBonds = numCoders - 1;
+  if (numInStreams < numBonds) throw CUnsupportedFeatureException();
 
   std::vector<bool> inputUsed(numInStreams, false);
   std::vector<bool> coderUsed(numCoders, false);
-  for (uint32_t i = 0; i + 1 < numCoders; i++) {
+  for (uint32_t i = 0; i < numBonds; i++) {
     Bond bond;
     bond.inIndex = stream.ReadCount();
-    if (bond.inIndex >= numInStreams || inputUsed[bond.inIndex]) throw CUnsupportedFeatureException();
-    inputUsed[bond.inIndex] = true;
+    const bool inputFree = bond.inIndex < numInStreams && !inputUsed[bond.inIndex];
+    if (strict && !inputFree) throw CUnsupportedFeatureException();
+    if (bond.inIndex < numInStreams) inputUsed[bond.inIndex] = true;
     bond.outIndex = stream.ReadCount();
-    if (bond.outIndex >= numCoders || coderUsed[bond.outIndex]) throw CUnsupportedFeatureException();
-    coderUsed[bond.outIndex] = true;
+    const bool coderFree = bond.outIndex < numCoders && !coderUsed[bond.outIndex];
+    if (strict && !coderFree) throw CUnsupportedFeatureException();
+    if (bond.outIndex < numCoders) coderUsed[bond.outIndex] = true;
     record.bonds.push_back(bond);
   }
 
-  const uint32_t numPackStreams = numInStreams - (numCoders - 1);
+  const uint32_t numPackStreams = numInStreams - numBonds;
   if (numPackStreams == 1) {
-    for (uint32_t i = 0; i < numInStreams; i++) {
-      if (!inputUsed[i]) {
-        record.packStreams.push_back(i);
-        break;
-      }
-    }
+    for (uint32_t i = 0; i < numInStreams && record.packStreams.empty(); i++)
+      if (!inputUsed[i]) record.packStreams.push_back(i);
+    if (record.packStreams.empty()) throw CUnsupportedFeatureException();
   } else {
     for (uint32_t i = 0; i < numPackStreams; i++) {
       const uint32_t index = stream.ReadCount();
-      if (index >= numInStreams || inputUsed[index]) throw CUnsupportedFeatureException();
-      inputUsed[index] = true;
+      if (strict) {
+        if (index >= numInStreams || inputUsed[index]) throw CUnsupportedFeatureException();
+        inputUsed[index] = true;
+      }
       record.packStreams.push_back(index);
     }
   }
@@ -109,35 +107,8 @@ CheckedFolder CheckFolderRecord(HeaderByteStream &stream) {
       return result;
     }
   }
-  throw CUnsupportedFeatureException();
-}
-
-FolderRecord ReadFolderRecord(HeaderByteStream &stream) {
-  FolderRecord record;
-  ReadCoders(stream, false, record);
-  const uint32_t numBonds = static_cast<uint32_t>(record.coders.size() - 1);
-  for (uint32_t i = 0; i < numBonds; i++) {
-    Bond bond;
-    bond.inIndex = stream.ReadCount();
-    bond.outIndex = stream.ReadCount();
-    record.bonds.push_back(bond);
-  }
-  const uint32_t numInStreams = record.NumInStreams();
-  if (numInStreams < numBonds) throw CUnsupportedFeatureException();
-  const uint32_t numPackStreams = numInStreams - numBonds;
-  if (numPackStreams == 1) {
-    for (uint32_t i = 0; i < numInStreams; i++) {
-      bool bound = false;
-      for (const Bond &b : record.bonds) bound = bound || b.inIndex == i;
-      if (!bound) {
-        record.packStreams.push_back(i);
-        return record;
-      }
-    }
-    throw CUnsupportedFeatureException();
-  }
-  for (uint32_t i = 0; i < numPackStreams; i++) record.packStreams.push_back(stream.ReadCount());
-  return record;
+  if (strict) throw CUnsupportedFeatureException();
+  return result;
 }
 
 } // namespace selvane::NArchive::N7z

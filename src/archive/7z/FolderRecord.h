@@ -1,7 +1,7 @@
 // The description of one folder: its coders, the bonds that feed one coder's
-// output into another's input, and which inputs read packed streams. Read in
-// two forms: the strict validation form while the database is loaded, and the
-// extraction form that rebuilds a record from the bytes stored then.
+// output into another's input, and which inputs read packed streams. One
+// reader serves both the strict validation while the database is loaded and
+// the rebuilding of a record from the bytes stored then.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,18 +29,22 @@ struct FolderRecord {
   uint32_t NumInStreams() const;
 };
 
-// What the validation form learns besides the record itself.
+// What the reader learns besides the record itself.
 struct CheckedFolder {
   FolderRecord record;
   uint32_t outputCoder = 0; // the coder whose output is the folder's output
 };
 
-// Validation form: every limit and consistency rule; throws
-// CUnsupportedFeatureException or CInArchiveException.
-CheckedFolder CheckFolderRecord(HeaderByteStream &stream);
+enum class FolderChecks {
+  // While the database is loaded: every limit and consistency rule; throws
+  // CUnsupportedFeatureException or CInArchiveException.
+  kAll,
+  // A record stored after those checks passed: only the checks needed to stay
+  // in bounds; a problem throws CUnsupportedFeatureException (or
+  // CInArchiveException when the bytes run out).
+  kBoundsOnly,
+};
 
-// Extraction form: the same layout with only the checks needed to stay in
-// bounds; a problem throws CUnsupportedFeatureException.
-FolderRecord ReadFolderRecord(HeaderByteStream &stream);
+CheckedFolder ReadFolderRecord(HeaderByteStream &stream, FolderChecks checks);
 
 } // namespace selvane::NArchive::N7z

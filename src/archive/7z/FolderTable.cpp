@@ -10,13 +10,13 @@ FolderRecord FolderTable::ParseFolderRecord(uint32_t folderIndex) const {
   HeaderByteStream stream(coderRecords.data() + start, folderRecordOffsets[folderIndex + 1] - start);
   FolderRecord record;
   try {
-    record = ReadFolderRecord(stream);
+    record = ReadFolderRecord(stream, FolderChecks::kBoundsOnly).record;
   } catch (const CUnsupportedFeatureException &) {
     throw;
   } catch (const CInArchiveException &) {
     throw CUnsupportedFeatureException();
   }
-  if (stream.Remaining() != 0) throw kFolderRecordTrailingBytes;
+  if (stream.Remaining() != 0) throw CFolderRecordTrailingBytes();
   return record;
 }
 

@@ -33,8 +33,7 @@ public:
   std::vector<uint8_t> coderRecords;
 
   // Rebuilds a folder's record from its stored bytes; leftover bytes throw
-  // the integer kFolderRecordTrailingBytes, other problems
-  // CUnsupportedFeatureException.
+  // CFolderRecordTrailingBytes, other problems CUnsupportedFeatureException.
   FolderRecord ParseFolderRecord(uint32_t folderIndex) const;
   uint64_t FolderUnpackSize(uint32_t folderIndex) const;
   uint64_t FolderPackSize(uint32_t folderIndex) const;

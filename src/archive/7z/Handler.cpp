@@ -5,7 +5,6 @@
 
 #include "archive/7z/ContainerFormat.h"
 #include "archive/7z/DatabaseReader.h"
-#include "archive/7z/HeaderByteStream.h"
 #include "archive/7z/InArchiveException.h"
 #include "archive/PropertyIds.h"
 #include "platform/CodePages.h"
@@ -42,8 +41,7 @@ HRESULT CHandler::Open(int32_t attempt, IInStream *stream, const uint64_t *searc
     db_.isArchive = false;
     RINOK(reader.Open(stream, searchLimit));
     db_.isArchive = true;
-    RINOK(reader.LoadDatabase(attempt, db_, passwordProvider.get(), passwordState_.encrypted,
-                              passwordState_.passwordDefined, passwordState_.password));
+    RINOK(reader.LoadDatabase(attempt, db_, passwordProvider.get(), passwordState_));
     inStream_ = stream;
     return kOk;
   } catch (...) {
@@ -65,24 +63,17 @@ HRESULT CHandler::ItemCount(uint32_t *count) {
 }
 
 bool CHandler::IsFolderEncrypted(uint32_t folderIndex) const {
-  const size_t start = db_.folderRecordOffsets[folderIndex];
-  HeaderByteStream s(db_.coderRecords.data() + start, db_.folderRecordOffsets[folderIndex + 1] - start);
+  FolderRecord record;
   try {
-    const uint32_t numCoders = s.ReadCount();
-    for (uint32_t i = 0; i < numCoders; i++) {
-      const uint8_t flags = s.ReadByte();
-      uint64_t id = 0;
-      for (unsigned k = 0; k < (flags & 0x0F); k++) id = id << 8 | s.ReadByte();
-      if (id == kMethodIdAes) return true;
-      if (flags & 0x10) {
-        s.ReadNumber();
-        s.ReadNumber();
-      }
-      if (flags & 0x20) s.SkipData();
-    }
+    record = db_.ParseFolderRecord(folderIndex);
   } catch (const CInArchiveException &) {
     // Stored records were checked when the database was read.
+    return false;
+  } catch (const CFolderRecordTrailingBytes &) {
+    return false;
   }
+  for (const CoderInfo &coder : record.coders)
+    if (coder.methodId == kMethodIdAes) return true;
   return false;
 }
 

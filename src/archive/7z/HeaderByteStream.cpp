@@ -5,6 +5,7 @@
 
 #include "archive/7z/ContainerFormat.h"
 #include "archive/7z/InArchiveException.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -34,7 +35,7 @@ void HeaderByteStream::SkipBytes(uint64_t size) {
 uint32_t HeaderByteStream::ReadUInt32() {
   uint8_t b[4];
   ReadBytes(b, 4);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  return core::LoadLe32(b);
 }
 
 uint64_t HeaderByteStream::ReadUInt64() {

@@ -11,7 +11,8 @@ public:
 
 class CUnsupportedFeatureException : public CInArchiveException {};
 
-// Thrown (as an integer) by ParseFolderRecord when record bytes are left over.
-constexpr int kFolderRecordTrailingBytes = 20120424;
+// Thrown by ParseFolderRecord when record bytes are left over. The record
+// itself was read whole, so this is not a headers error.
+class CFolderRecordTrailingBytes {};
 
 } // namespace selvane::NArchive::N7z

@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "codecs/core/AesBlockPaths.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::core {
 namespace {
 
-using aes::LoadLe32;
-using aes::StoreLe32;
 
 uint32_t SubWord(uint32_t w, const aes::Tables &t) {
   return uint32_t{t.sbox[w & 0xFF]} | uint32_t{t.sbox[(w >> 8) & 0xFF]} << 8 |

@@ -1,6 +1,7 @@
 // The portable AES block path: CBC decryption with four 256-entry round
 // tables, one state column per 32-bit word.
 #include "codecs/core/AesBlockPaths.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::core::aes {
 void DecryptBlocksPortable(const uint8_t *roundKeys, unsigned rounds, uint8_t *iv, uint8_t *data,

@@ -66,7 +66,7 @@ bool Bcj2Decoder::DecodeBit(unsigned probIndex) {
   return true;
 }
 
-int Bcj2Decoder::Decode() {
+Status Bcj2Decoder::Decode() {
   if (failed_) return kStatusDataError;
   const unsigned rc = kBcj2StreamRangeCoded;
 

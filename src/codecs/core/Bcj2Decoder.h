@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codecs/core/CoreTypes.h"
+
 namespace selvane::core {
 
 // Input stream numbers; also the states in which Decode stops for more of
@@ -42,7 +44,7 @@ public:
 
   // kStatusOk when it stopped for input or output room (see State()),
   // kStatusDataError when the range-coded stream is not one.
-  int Decode();
+  Status Decode();
 
   unsigned State() const { return state_; }
   const uint8_t *InputPosition(unsigned stream) const { return in_[stream]; }

@@ -6,6 +6,7 @@
 // same choices, so it tracks those opcodes in a 3-bit mask whose bit k stands
 // for the byte k + 1 places before the one being looked at.
 #include "codecs/core/BranchConverters.h"
+#include "codecs/core/ByteOrder.h"
 
 namespace selvane::core {
 namespace {
@@ -49,8 +50,7 @@ size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *
     }
 
     const uint32_t next = position + static_cast<uint32_t>(i) + 5;
-    const uint32_t stored = uint32_t{data[i + 1]} | uint32_t{data[i + 2]} << 8 | uint32_t{data[i + 3]} << 16 |
-                            uint32_t{data[i + 4]} << 24;
+    const uint32_t stored = LoadLe32(data + i + 1);
     uint32_t target = stored - next;
     if (mask != 0) {
       // The encoder re-encoded once when its result had a near-looking byte

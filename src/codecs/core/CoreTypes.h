@@ -28,7 +28,7 @@ enum Status : int {
 // return; 0 delivered with kStatusOk means the end of the input.
 class ByteSource {
 public:
-  virtual int Read(void *buf, size_t *size) = 0;
+  virtual Status Read(void *buf, size_t *size) = 0;
 
 protected:
   ~ByteSource() = default;
@@ -48,7 +48,7 @@ protected:
 // A count of all ones means "unknown".
 class ProgressSink {
 public:
-  virtual int Progress(uint64_t inSize, uint64_t outSize) = 0;
+  virtual Status Progress(uint64_t inSize, uint64_t outSize) = 0;
 
 protected:
   ~ProgressSink() = default;

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "codecs/core/ByteOrder.h"
+
 namespace selvane::core {
 namespace {
 
@@ -24,10 +26,6 @@ constexpr Tables MakeTables() {
 }
 
 constexpr Tables kTables = MakeTables();
-
-inline uint32_t LoadLe32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 } // namespace
 

@@ -14,9 +14,9 @@ uint32_t Lzma2DictSize(uint8_t prop) {
   return (2u | (prop & 1u)) << (prop / 2 + 11);
 }
 
-int Lzma2Decoder::Allocate(uint8_t prop, uint64_t outputCap) {
+Status Lzma2Decoder::Allocate(uint8_t prop, uint64_t outputCap) {
   if (prop > kLzma2MaxProp) return kStatusUnsupported;
-  const int res = lzma_.AllocateForLzma2(Lzma2DictSize(prop), outputCap);
+  const Status res = lzma_.AllocateForLzma2(Lzma2DictSize(prop), outputCap);
   if (res != kStatusOk) return res;
   Init();
   return kStatusOk;
@@ -88,7 +88,7 @@ Lzma2Decoder::State Lzma2Decoder::StartChunk() {
   return State::kLzma;
 }
 
-int Lzma2Decoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen,
+Status Lzma2Decoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen,
                               LzmaFinishMode finishMode, LzmaStatus *status) {
   size_t inSize = *srcLen;
   *srcLen = 0;
@@ -129,7 +129,7 @@ int Lzma2Decoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLe
       const size_t startPos = WindowPos();
       size_t n = std::min<size_t>(inSize, packSize_);
       LzmaStatus st;
-      const int res = lzma_.DecodeToDic(limit, src, &n, kLzmaFinishAny, &st);
+      const Status res = lzma_.DecodeToDic(limit, src, &n, kLzmaFinishAny, &st);
       src += n;
       inSize -= n;
       *srcLen += n;

@@ -24,14 +24,14 @@ class Lzma2Decoder {
 public:
   // kStatusUnsupported for a property byte above 40. The window is capped at
   // outputCap bytes as for LZMA. Init()s.
-  int Allocate(uint8_t prop, uint64_t outputCap = kLzmaNoOutputCap);
+  Status Allocate(uint8_t prop, uint64_t outputCap = kLzmaNoOutputCap);
   void Init();
 
   // As LzmaDecoder::DecodeToDic. Status kLzmaStatusFinishedWithMark once the end
   // byte (control 0) is consumed; kLzmaStatusMaybeFinishedWithoutMark when the
   // limit is reached at a chunk boundary. In kLzmaFinishEnd mode the limit must
   // be followed by the end byte.
-  int DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen, LzmaFinishMode finishMode,
+  Status DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen, LzmaFinishMode finishMode,
                   LzmaStatus *status);
 
   uint8_t *Window() const { return lzma_.Window(); }

@@ -25,7 +25,7 @@ class PrefixedSource final : public ByteSource {
 public:
   PrefixedSource(const uint8_t *data, size_t size, ByteSource *rest)
       : data_(data), size_(size), rest_(rest) {}
-  int Read(void *buf, size_t *size) override {
+  Status Read(void *buf, size_t *size) override {
     if (size_ == 0) return rest_->Read(buf, size);
     const size_t n = std::min(*size, size_);
     std::memcpy(buf, data_, n);
@@ -51,7 +51,7 @@ struct Block {
   uint64_t outSize = 0;  // what the chunk headers claim
   std::vector<uint8_t> out;
   size_t inDone = 0;  // input consumed, as far as decoding got
-  int status = kStatusOk;
+  Status status = kStatusOk;
   Lzma2Decoder dec;
   platform::Thread thread;
 
@@ -160,11 +160,11 @@ struct Lzma2MtDecoder::Run {
   uint64_t inBase = 0;   // input consumed before the current path
   uint64_t outBase = 0;  // output written before the current path
 
-  int Write(const uint8_t *data, size_t size) {
+  Status Write(const uint8_t *data, size_t size) {
     if (size != 0 && out->Write(data, size) != size) return kStatusWriteError;
     return kStatusOk;
   }
-  int Progress(uint64_t in, uint64_t outDone) {
+  Status Progress(uint64_t in, uint64_t outDone) {
     return progress ? progress->Progress(in, outDone) : kStatusOk;
   }
 };
@@ -196,7 +196,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
   for (;;) {
     if (inPos == inLim && !eof) {
       size_t size = inBuf_.size();
-      const int res = in->Read(inBuf_.data(), &size);
+      const Status res = in->Read(inBuf_.data(), &size);
       if (res != kStatusOk) {
         r.status = res;
         return r;
@@ -214,7 +214,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
     }
     size_t n = inLim - inPos;
     LzmaStatus st;
-    const int res = single_.DecodeToDic(limit, inBuf_.data() + inPos, &n, mode, &st);
+    const Status res = single_.DecodeToDic(limit, inBuf_.data() + inPos, &n, mode, &st);
     inPos += n;
     r.inProcessed += n;
     produced += single_.WindowPos() - start;
@@ -224,7 +224,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
                       (st == kLzmaStatusNeedsMoreInput && eof) ||
                       (n == 0 && single_.WindowPos() == start && st != kLzmaStatusNeedsMoreInput);
     if (stop || single_.WindowPos() == single_.WindowSize() || single_.WindowPos() - writePos >= outStep) {
-      const int w = run.Write(single_.Window() + writePos, single_.WindowPos() - writePos);
+      const Status w = run.Write(single_.Window() + writePos, single_.WindowPos() - writePos);
       r.outProcessed = run.outBase + produced;
       if (w != kStatusOk) {
         r.status = w;
@@ -232,7 +232,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeSingle(Run &run, ByteSource *in) {
       }
       single_.WrapWindow();
       writePos = single_.WindowPos();
-      const int p = run.Progress(r.inProcessed, r.outProcessed);
+      const Status p = run.Progress(r.inProcessed, r.outProcessed);
       if (p != kStatusOk) {
         r.status = p;
         return r;
@@ -263,10 +263,10 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
 
   // Writes the oldest block; a failed block ends the stream with its status
   // after the output it produced before the failure.
-  auto retire = [&]() -> int {
+  auto retire = [&]() -> Status {
     Block &b = *inFlight.front();
     b.Wait();
-    int res = run.Write(b.out.data(), b.out.size());
+    Status res = run.Write(b.out.data(), b.out.size());
     run.inBase += b.inDone;
     run.outBase += b.out.size();
     if (res == kStatusOk) res = b.status;
@@ -282,7 +282,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     b->Reuse();
     return b;
   };
-  auto finishWith = [&](int status) {
+  auto finishWith = [&](Status status) {
     inFlight.clear();  // blocks join their workers as they go
     return Lzma2DecodeResult{status, run.inBase, run.outBase, usedThreads};
   };
@@ -296,7 +296,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
   bool firstChunk = true;
   for (;;) {
     size_t size = buf.size();
-    const int readRes = in->Read(buf.data(), &size);
+    const Status readRes = in->Read(buf.data(), &size);
     bool final = readRes != kStatusOk || size == 0;
     size_t i = 0, segStart = 0;
     while (!final && i < size) {
@@ -326,7 +326,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
           curIn.insert(curIn.end(), buf.begin() + segStart, buf.begin() + i);
           segStart = i;
           if (inFlight.size() >= props.numThreads) {
-            const int res = retire();
+            const Status res = retire();
             if (res != kStatusOk) return finishWith(res);
           }
           dispatchedOut += curOutSize;
@@ -360,7 +360,7 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
     // Everything from the start of the current block goes through the
     // single-thread path.
     while (!inFlight.empty()) {
-      const int res = retire();
+      const Status res = retire();
       if (res != kStatusOk) return finishWith(res);
     }
     // After a read error the source is asked again once the bytes read are

@@ -21,7 +21,7 @@ struct Lzma2DecoderProps {
 };
 
 struct Lzma2DecodeResult {
-  int status = kStatusOk;  // a core status, or a non-zero status passed on from a stream
+  Status status = kStatusOk;
   uint64_t inProcessed = 0;
   uint64_t outProcessed = 0;
   bool isMt = false;  // some blocks were decoded on worker threads

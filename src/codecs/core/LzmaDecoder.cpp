@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codecs/core/ByteOrder.h"
+
 #define SELVANE_INLINE inline __attribute__((always_inline))
 
 namespace selvane::core {
@@ -238,7 +240,7 @@ SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, ui
 
 } // namespace
 
-int ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props) {
+Status ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props) {
   if (size < kLzmaPropsSize) return kStatusUnsupported;
   unsigned d = data[0];
   if (d >= 9 * 5 * 5) return kStatusUnsupported;
@@ -246,8 +248,7 @@ int ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props) {
   d /= 9;
   props->lp = d % 5;
   props->pb = d / 5;
-  props->dictSize = uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 |
-                    uint32_t(data[4]) << 24;
+  props->dictSize = LoadLe32(data + 1);
   return kStatusOk;
 }
 
@@ -256,7 +257,7 @@ LzmaDecoder::~LzmaDecoder() {
   FreeWindow();
 }
 
-int LzmaDecoder::AllocateModel(size_t numProbs) {
+Status LzmaDecoder::AllocateModel(size_t numProbs) {
   if (probs_ && numProbs_ == numProbs) return kStatusOk;
   AlignedFree(probs_);
   numProbs_ = 0;
@@ -272,7 +273,7 @@ void LzmaDecoder::FreeWindow() {
   dicBufSize_ = 0;
 }
 
-int LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
+Status LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
   uint64_t size = std::min<uint64_t>(dictSize, outputCap);
   size = std::max<uint64_t>(size, kMinWindow);
   if (size > SIZE_MAX - kWindowSlack) return kStatusOutOfMemory;
@@ -284,9 +285,9 @@ int LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
   return kStatusOk;
 }
 
-int LzmaDecoder::Allocate(const uint8_t *props, size_t size, uint64_t outputCap) {
+Status LzmaDecoder::Allocate(const uint8_t *props, size_t size, uint64_t outputCap) {
   LzmaProps p;
-  int res = ParseLzmaProps(props, size, &p);
+  Status res = ParseLzmaProps(props, size, &p);
   if (res != kStatusOk) return res;
   res = AllocateModel(NumProbs(p.lc, p.lp));
   if (res == kStatusOk) res = AllocateWindow(p.dictSize, outputCap);
@@ -298,8 +299,8 @@ int LzmaDecoder::Allocate(const uint8_t *props, size_t size, uint64_t outputCap)
   return kStatusOk;
 }
 
-int LzmaDecoder::AllocateForLzma2(uint32_t dictSize, uint64_t outputCap) {
-  int res = AllocateModel(NumProbs(4, 0));
+Status LzmaDecoder::AllocateForLzma2(uint32_t dictSize, uint64_t outputCap) {
+  Status res = AllocateModel(NumProbs(4, 0));
   if (res == kStatusOk) res = AllocateWindow(dictSize, outputCap);
   if (res != kStatusOk) return res;
   Init();
@@ -317,7 +318,7 @@ void LzmaDecoder::ResetDictionary() {
   checkDicSize_ = 0;
 }
 
-int LzmaDecoder::SetLiteralProps(unsigned lc, unsigned lp, unsigned pb) {
+Status LzmaDecoder::SetLiteralProps(unsigned lc, unsigned lp, unsigned pb) {
   if (lc > 8 || lp > 4 || pb > 4 || NumProbs(lc, lp) > numProbs_) return kStatusUnsupported;
   lc_ = lc;
   lp_ = lp;
@@ -363,7 +364,7 @@ void LzmaDecoder::CopyPending(size_t limit) {
 // Decodes whole symbols while output room remains and `buf` is before
 // `bufLimit` (always at least one symbol). A match that does not fit below
 // `limit` is left in remainLen_.
-int LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8_t *bufLimit) {
+Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8_t *bufLimit) {
   uint16_t *const probs = probs_;
   uint8_t *const dic = dic_;
   const size_t dicBufSize = dicBufSize_;
@@ -376,7 +377,7 @@ int LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8_t 
   const uint32_t lpMask = (0x100u << lp_) - (0x100u >> lc_);
   const unsigned lc = lc_;
   RangeDecoder rc{range_, code_, bufRef};
-  int result = kStatusOk;
+  Status result = kStatusOk;
 
   do {
     const uint32_t posState = processedPos & pbMask;
@@ -549,7 +550,7 @@ LzmaDecoder::SymbolKind LzmaDecoder::MeasureSymbol(const uint8_t *buf, size_t si
   return rc.shortOfInput ? SymbolKind::kIncomplete : kind;
 }
 
-int LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen,
+Status LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen,
                              LzmaFinishMode finishMode, LzmaStatus *status) {
   size_t inSize = *srcLen;
   *srcLen = 0;
@@ -572,7 +573,7 @@ int LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen
       *status = kLzmaStatusNeedsMoreInput;
       return kStatusOk;
     }
-    code_ = uint32_t(temp_[1]) << 24 | uint32_t(temp_[2]) << 16 | uint32_t(temp_[3]) << 8 | temp_[4];
+    code_ = LoadBe32(temp_ + 1);
     range_ = 0xFFFFFFFFu;
     if (code_ == range_) return fail();
     tempSize_ = 0;
@@ -605,7 +606,7 @@ int LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen
 
     if (tempSize_ == 0 && inSize >= kMaxSymbolInput && !checkEndMark) {
       const uint8_t *buf = src;
-      const int res = DecodeReal(dicLimit, buf, src + inSize - kMaxSymbolInput + 1);
+      const Status res = DecodeReal(dicLimit, buf, src + inSize - kMaxSymbolInput + 1);
       const size_t used = size_t(buf - src);
       src += used;
       inSize -= used;
@@ -631,7 +632,7 @@ int LzmaDecoder::DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen
       return fail();
     }
     const uint8_t *buf = temp_;
-    const int res = DecodeReal(dicLimit, buf, temp_);
+    const Status res = DecodeReal(dicLimit, buf, temp_);
     const size_t used = size_t(buf - temp_);
     if (used < old) return fail();  // cannot happen: the kept bytes were too few
     src += used - old;

@@ -32,7 +32,7 @@ constexpr uint64_t kLzmaNoOutputCap = ~uint64_t(0);
 
 // lc/lp/pb byte then the dictionary size (LE32). kStatusUnsupported for fewer
 // than five bytes or a first byte of 9 * 5 * 5 or more.
-int ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props);
+Status ParseLzmaProps(const uint8_t *data, size_t size, LzmaProps *props);
 
 class LzmaDecoder {
 public:
@@ -44,9 +44,9 @@ public:
   // Parses the 5 property bytes and allocates the model and window, then
   // Init()s. The window holds min(dictionary, outputCap) bytes (at least 4 KiB):
   // a stream that cannot produce more than outputCap bytes never needs more.
-  int Allocate(const uint8_t *props, size_t size, uint64_t outputCap = kLzmaNoOutputCap);
+  Status Allocate(const uint8_t *props, size_t size, uint64_t outputCap = kLzmaNoOutputCap);
   // LZMA2: a model large enough for any lc + lp <= 4 and a window as above.
-  int AllocateForLzma2(uint32_t dictSize, uint64_t outputCap = kLzmaNoOutputCap);
+  Status AllocateForLzma2(uint32_t dictSize, uint64_t outputCap = kLzmaNoOutputCap);
 
   // Empties the window, resets the model and expects a new range coder.
   void Init();
@@ -55,7 +55,7 @@ public:
   // the input offered on entry and the input consumed on return; every offered
   // byte that is not consumed must be offered again. Returns kStatusOk or
   // kStatusDataError; `*status` tells where decoding stopped.
-  int DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen, LzmaFinishMode finishMode,
+  Status DecodeToDic(size_t dicLimit, const uint8_t *src, size_t *srcLen, LzmaFinishMode finishMode,
                   LzmaStatus *status);
 
   uint8_t *Window() const { return dic_; }
@@ -68,7 +68,7 @@ public:
 
   // LZMA2 chunk controls.
   void ResetDictionary();  // earlier output is no longer referenced
-  int SetLiteralProps(unsigned lc, unsigned lp, unsigned pb);
+  Status SetLiteralProps(unsigned lc, unsigned lp, unsigned pb);
   void ResetState();  // fresh model, reps and state
   void StartChunk();  // a new range coder starts with the next input byte
   // Copies a stored chunk piece into the window (size <= room to the end).
@@ -77,10 +77,10 @@ public:
 private:
   enum class SymbolKind { kIncomplete, kLiteral, kMatch, kRep };
 
-  int AllocateModel(size_t numProbs);
-  int AllocateWindow(uint32_t dictSize, uint64_t outputCap);
+  Status AllocateModel(size_t numProbs);
+  Status AllocateWindow(uint32_t dictSize, uint64_t outputCap);
   void FreeWindow();
-  int DecodeReal(size_t limit, const uint8_t *&buf, const uint8_t *bufLimit);
+  Status DecodeReal(size_t limit, const uint8_t *&buf, const uint8_t *bufLimit);
   SymbolKind MeasureSymbol(const uint8_t *buf, size_t size) const;
   void CopyPending(size_t limit);
   void NoteProgress();

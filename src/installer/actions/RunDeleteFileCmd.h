@@ -2,7 +2,7 @@
 // installer, it deletes the installer's executable once that has exited, then
 // disposes of the copy itself.
 #pragma once
-#include "driver/Command.h"
+#include "installer/actions/Command.h"
 
 namespace selvane {
 

@@ -8,7 +8,7 @@ using namespace selvane;
 
 TEST(CoreStatus, CoreStatusBecomesResultCode) {
   const struct {
-    int status;
+    core::Status status;
     HRESULT result;
   } cases[] = {
       {core::kStatusOk, kOk},
@@ -22,8 +22,6 @@ TEST(CoreStatus, CoreStatusBecomesResultCode) {
       {core::kStatusOutputEof, kFail},
       {core::kStatusReadError, kFail},
       {core::kStatusThreadError, kFail},
-      {static_cast<int>(0x80070005), static_cast<HRESULT>(0x80070005)},  // passed through
-      {kOutOfMemory, kOutOfMemory},
   };
   for (const auto &c : cases) EXPECT_EQ(ResultFromCoreStatus(c.status), c.result) << c.status;
 }
@@ -31,7 +29,7 @@ TEST(CoreStatus, CoreStatusBecomesResultCode) {
 TEST(CoreStatus, ResultCodeBecomesCoreStatusWithTheAdaptersFallback) {
   const struct {
     HRESULT result;
-    int status;
+    core::Status status;
   } cases[] = {
       {kOk, core::kStatusOk},
       {kFalse, core::kStatusDataError},

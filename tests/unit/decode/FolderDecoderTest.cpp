@@ -43,9 +43,8 @@ Opened OpenFolders(const std::vector<SzFolder> &folders) {
   o.stream = MakeObject<MemoryInStream>(w.Build());
   DatabaseReader reader;
   EXPECT_EQ(reader.Open(o.stream.get(), nullptr), kOk);
-  bool encrypted = false, defined = false;
-  UString password;
-  EXPECT_EQ(reader.LoadDatabase(0, o.db, nullptr, encrypted, defined, password), kOk);
+  PasswordState passwordState;
+  EXPECT_EQ(reader.LoadDatabase(0, o.db, nullptr, passwordState), kOk);
   return o;
 }
 
@@ -81,9 +80,24 @@ struct DecodeOptions {
 Decoded Decode(FolderDecoder &decoder, Opened &o, uint32_t folder, const DecodeOptions &options = {}) {
   Decoded d;
   CMyComPtr<MemOutStream> out = MakeObject<MemOutStream>();
-  d.result = decoder.Decode(o.stream.get(), o.db.mainDataStart, o.db, folder, options.unpackSize, options.attempt,
-                            out.get(), nullptr, d.dataAfterEnd, options.provider, d.encrypted, d.passwordDefined,
-                            d.password, options.mtMode, options.numThreads, options.memLimit);
+  FolderDecodeRequest request;
+  request.archiveStream = o.stream.get();
+  request.mainDataStart = o.db.mainDataStart;
+  request.folders = &o.db;
+  request.folderIndex = folder;
+  request.unpackSize = options.unpackSize;
+  request.outStream = out.get();
+  request.passwordProvider = options.provider;
+  request.attempt = options.attempt;
+  request.mtMode = options.mtMode;
+  ExtractionSettings settings;
+  settings.numThreads = options.numThreads;
+  settings.memLimit = options.memLimit;
+  PasswordState passwordState;
+  d.result = decoder.Decode(request, passwordState, settings, d.dataAfterEnd);
+  d.encrypted = passwordState.encrypted;
+  d.passwordDefined = passwordState.passwordDefined;
+  d.password = passwordState.password;
   d.output.assign(out->bytes.begin(), out->bytes.end());
   return d;
 }
@@ -155,11 +169,14 @@ TEST(FolderDecoder, RequestedSizesAndDataAfterTheEnd) {
   const uint64_t full = data.size() - 2;
   EXPECT_FALSE(Decode(decoder, o, 1, {&full}).dataAfterEnd);
 
-  bool dataAfterEnd = true, encrypted = false, defined = false;
-  UString password;
-  EXPECT_EQ(decoder.Decode(o.stream.get(), o.db.mainDataStart, o.db, 1, nullptr, 0, nullptr, nullptr, dataAfterEnd,
-                           nullptr, encrypted, defined, password, false, 1, 0),
-            kFail);
+  bool dataAfterEnd = true;
+  FolderDecodeRequest noOutput;
+  noOutput.archiveStream = o.stream.get();
+  noOutput.mainDataStart = o.db.mainDataStart;
+  noOutput.folders = &o.db;
+  noOutput.folderIndex = 1;
+  PasswordState passwordState;
+  EXPECT_EQ(decoder.Decode(noOutput, passwordState, ExtractionSettings(), dataAfterEnd), kFail);
   EXPECT_FALSE(dataAfterEnd);
 }
 

@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "driver/Command.h"
+#include "installer/actions/Command.h"
 #include "driver/CommandDispatcher.h"
 
 using namespace selvane;

@@ -14,7 +14,7 @@ namespace {
 class StringSource final : public ByteSource {
 public:
   explicit StringSource(const std::string &data) : data_(data) {}
-  int Read(void *buf, size_t *size) override {
+  Status Read(void *buf, size_t *size) override {
     *size = data_.copy(static_cast<char *>(buf), *size, pos_);
     pos_ += *size;
     return kStatusOk;

@@ -15,7 +15,7 @@ namespace {
 class StringSource final : public ByteSource {
 public:
   StringSource(const std::string &data, size_t maxRead) : data_(data), maxRead_(maxRead) {}
-  int Read(void *buf, size_t *size) override {
+  Status Read(void *buf, size_t *size) override {
     const size_t n = std::min({*size, maxRead_, data_.size() - pos_});
     data_.copy(static_cast<char *>(buf), n, pos_);
     pos_ += n;

@@ -1,5 +1,5 @@
 // The process-wide registry of service commands.
-#include "driver/Command.h"
+#include "installer/actions/Command.h"
 
 #include <memory>
 
