@@ -66,18 +66,24 @@ TEST_F(InstallerActionsTest, NothingStartsWithoutPrograms) {
   EXPECT_TRUE(system_.events.empty());
 }
 
-TEST_F(InstallerActionsTest, AfterExtractResolvesAgainstTheTargetFolderWithTheProgramQuoted) {
-  Configure("<ExtractAfterRun>setup.exe /quiet;C:\\Tools\\run.exe;readme.txt;;\"my app.exe\" -x;"
-            "bin\\tool.exe;two words.exe;</ExtractAfterRun>");
-  system_.existingExtra = {u"C:", u"bin"};
-  test::WriteFileBytes(File("App/two words.exe"), "x");
-  system_.failingCommands = {".txt", "App\\\""};
+TEST_F(InstallerActionsTest, AfterExtractStartsTheInstalledProgramQuotedWithTheRestAsArguments) {
+  Configure("<ExtractAfterRun>setup /quiet;C:\\Tools\\run.exe -x;readme.txt;;\"my app.exe\" -x;bin\\tool.cmd;"
+            "my app.cmd /x;\"C:\\Program Files\\x\\y.exe\" -q;missing.exe arg;\\\\server\\share\\s.exe;"
+            "</ExtractAfterRun>");
+  for (const char *f : {"App/setup.exe", "App/readme.txt", "App/my app.exe", "App/bin/tool.cmd", "App/my app.cmd"})
+    test::WriteFileBytes(File(f), "x");
+  fs::create_directories(File("App/my"));  // a folder is never the program
+  // Full paths elsewhere, and a decoy bin\tool.cmd in the current folder.
+  system_.existingExtra = {u"C:", u"C:\\Tools\\run.exe", u"C:\\Program Files\\x\\y.exe", u"\\\\server\\share\\s.exe",
+                           u"bin", u"bin\\tool.cmd"};
+  system_.failingCommands = {".txt"};
   actions_.RunAfterExtractPrograms();
-  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup.exe\" /quiet", "start: C:\\Tools\\run.exe",
-                                          "start: \"<root>\\App\\readme.txt\"", "shell: <root>\\App\\readme.txt",
-                                          "start: \"<root>\\App\\\"", "shell: <root>\\App\\",
-                                          "start: \"<root>\\App\\my app.exe\" -x", "start: bin\\tool.exe",
-                                          "start: \"<root>\\App\\two words.exe\""}));
+  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup\" /quiet", "start: \"C:\\Tools\\run.exe\" -x",
+                                   "start: \"<root>\\App\\readme.txt\"", "shell: <root>\\App\\readme.txt",
+                                   "shell: <root>\\App\\", "start: \"<root>\\App\\my app.exe\" -x",
+                                   "start: \"<root>\\App\\bin\\tool.cmd\"", "start: \"<root>\\App\\my app.cmd\" /x",
+                                   "start: \"C:\\Program Files\\x\\y.exe\" -q", "shell: <root>\\App\\missing.exe arg",
+                                   "start: \"\\\\server\\share\\s.exe\""}));
 }
 
 TEST_F(InstallerActionsTest, ShortcutsGoToTheirPositionFolders) {
@@ -133,7 +139,7 @@ TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
             "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
   for (const char *f : {"App/a.txt", "App/b.txt", "outside.txt"}) test::WriteFileBytes(File(f), "x");
 
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
 
   std::vector<std::string> kinds;
   for (const std::string &e : system_.events) kinds.push_back(e.substr(0, e.find(':')));
@@ -151,11 +157,31 @@ TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
   EXPECT_EQ(test::ReadFileBytes(File("tmp/" + copyPath.substr(11))), "MZ installer");
 }
 
+TEST_F(InstallerActionsTest, AfterAnUnsuccessfulRunNothingStartsAndTheInstallerStays) {
+  system_.specialFolders = {{25, system_.Path("Desktop")}};
+  fs::create_directories(File("Desktop"));
+  system_.hasRegistryData = true;
+  Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
+            "<TargetFolderDelFile>a.txt</TargetFolderDelFile>",
+            "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
+  test::WriteFileBytes(File("App/a.txt"), "x");
+  test::WriteFileBytes(File("App/post.exe"), "x");
+
+  actions_.FinishInstall(false);
+
+  // The registry editor is the one program started; no copy is made.
+  EXPECT_EQ(system_.Of("start").size(), 1u);
+  EXPECT_EQ(system_.Of("start")[0].rfind("\"C:\\windows\\regedit.exe\" /s ", 0), 0u);
+  EXPECT_EQ(system_.Of("link").size(), 1u);
+  EXPECT_TRUE(system_.Of("copy").empty());
+  EXPECT_FALSE(fs::exists(File("App/a.txt")));
+}
+
 TEST_F(InstallerActionsTest, SelfDeletionOnlyForExactlyTrue) {
   for (const char *value : {"false", "True", "1", ""}) {
     system_.events.clear();
     Configure(std::string("<FinishDelSfxFile>") + value + "</FinishDelSfxFile>");
-    actions_.FinishInstall();
+    actions_.FinishInstall(true);
     EXPECT_TRUE(system_.events.empty()) << value;
   }
 }
@@ -165,14 +191,14 @@ TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedForAPathTheCommandCannotCar
   // <root>\\keep.txt, an unrelated file.
   system_.modulePath = system_.Path("keep.txtX--setup.exe");
   Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
   EXPECT_TRUE(system_.events.empty());
 }
 
 TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedWithoutItsCopy) {
   Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
   fs::remove(File("setup.exe"));
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
   EXPECT_EQ(system_.Of("copy").size(), 11u);
   EXPECT_TRUE(system_.Of("start").empty());
 }
