@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ProgramRunner.h"
+
 namespace selvane::test {
 
 std::string TerminalText(const std::string &raw) {
@@ -51,9 +53,7 @@ TerminalRun RunInTerminal(const std::vector<std::string> &programArgv, const std
   fcntl(master, F_SETFD, FD_CLOEXEC);
 
   std::vector<std::string> argv = programArgv;
-  std::vector<char *> cargv;
-  for (auto &a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+  std::vector<char *> cargv = ExecArguments(argv);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

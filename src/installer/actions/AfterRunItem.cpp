@@ -13,14 +13,16 @@ UString WithoutLeadingQuote(const UString &item) {
   return !item.empty() && item[0] == u'"' ? item.substr(1) : item;
 }
 
-// The system adds ".exe" to a program name whose last component has no
-// extension, so "setup /quiet" starts setup.exe.
-bool NamesProgramFile(const UString &path, const std::function<bool(const UString &)> &isFile) {
-  if (isFile(path)) return true;
+// The file a program name stands for: the name itself, or, as the system
+// adds ".exe" to a name whose last component has no extension, that name
+// with ".exe" ("setup /quiet" starts setup.exe).
+std::optional<UString> ProgramFile(const UString &path, const std::function<bool(const UString &)> &isFile) {
+  if (isFile(path)) return path;
   const size_t lastSeparator = path.find_last_of(u"\\/");
   const size_t nameStart = lastSeparator == UString::npos ? 0 : lastSeparator + 1;
-  const bool hasName = nameStart < path.size();
-  return hasName && path.find(u'.', nameStart) == UString::npos && isFile(path + u".exe");
+  if (nameStart < path.size() && path.find(u'.', nameStart) == UString::npos && isFile(path + u".exe"))
+    return path + u".exe";
+  return std::nullopt;
 }
 
 } // namespace
@@ -39,17 +41,17 @@ std::optional<ProgramCall> FindAfterRunProgram(const UString &item, const UStrin
   if (!item.empty() && item[0] == u'"') {
     const size_t close = item.find(u'"', 1);
     const UString name = item.substr(1, close == UString::npos ? UString::npos : close - 1);
-    const UString program = ResolveAfterRunItem(name, targetFolder);
-    if (!NamesProgramFile(program, isFile)) return std::nullopt;
+    const std::optional<UString> program = ProgramFile(ResolveAfterRunItem(name, targetFolder), isFile);
+    if (!program) return std::nullopt;
     const size_t start = close == UString::npos ? UString::npos : item.find_first_not_of(u' ', close + 1);
-    return ProgramCall{program, start == UString::npos ? UString() : item.substr(start)};
+    return ProgramCall{*program, start == UString::npos ? UString() : item.substr(start)};
   }
   const UString resolved = ResolveAfterRunItem(item, targetFolder);
   const size_t offset = resolved.size() - item.size();  // where the item starts in `resolved`
   for (size_t cut = item.find(u' ');; cut = item.find(u' ', cut + 1)) {
-    const UString program = resolved.substr(0, cut == UString::npos ? UString::npos : offset + cut);
-    if (NamesProgramFile(program, isFile))
-      return ProgramCall{program, cut == UString::npos ? UString() : item.substr(cut + 1)};
+    const UString name = resolved.substr(0, cut == UString::npos ? UString::npos : offset + cut);
+    if (const std::optional<UString> program = ProgramFile(name, isFile))
+      return ProgramCall{*program, cut == UString::npos ? UString() : item.substr(cut + 1)};
     if (cut == UString::npos) return std::nullopt;
   }
 }

@@ -18,15 +18,15 @@ bool IsFullProgramPath(const UString &path);
 UString ResolveAfterRunItem(const UString &item, const UString &targetFolder);
 
 struct ProgramCall {
-  UString program;    // the resolved path of an existing file
+  UString program;    // the full path of an existing file
   UString arguments;  // the rest of the item as written; may be empty
 };
 
 // Reads the item as the system reads an unquoted command line: the program
 // is the shortest space-separated prefix that names an existing file (or
-// does once ".exe" is added to a name without extension), the rest are its
-// arguments. A quoted item's program is the quoted text. None when no
-// prefix names a file.
+// does once ".exe" is added to a name without extension, which the program
+// path then ends with), the rest are its arguments, unchanged. A quoted
+// item's program is the quoted text. None when no prefix names a file.
 std::optional<ProgramCall> FindAfterRunProgram(const UString &item, const UString &targetFolder,
                                                const std::function<bool(const UString &)> &isFile);
 

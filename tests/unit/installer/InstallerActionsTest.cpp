@@ -40,6 +40,25 @@ protected:
 
   fs::path File(const std::string &relative) const { return scratch_.path() / relative; }
 
+  // Registry data, a shortcut, an after-extraction program, files to delete
+  // and self-deletion: something for every step of the finishing sequence.
+  void ConfigureEveryFinishingStep() {
+    system_.specialFolders = {{25, system_.Path("Desktop")}};
+    fs::create_directories(File("Desktop"));
+    system_.hasRegistryData = true;
+    Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
+              "<TargetFolderDelFile>a.txt;;b.txt;..\\outside.txt;missing.txt</TargetFolderDelFile>",
+              "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
+    for (const char *f : {"App/a.txt", "App/b.txt", "App/post.exe", "outside.txt"}) test::WriteFileBytes(File(f), "x");
+  }
+
+  // The kinds of the recorded events, in order.
+  Lines EventKinds() const {
+    Lines kinds;
+    for (const std::string &e : system_.events) kinds.push_back(e.substr(0, e.find(':')));
+    return kinds;
+  }
+
   test::ScratchDir scratch_{"installer"};
   test::FakeInstallerSystem system_;
   DiagnosticLog log_;
@@ -78,7 +97,7 @@ TEST_F(InstallerActionsTest, AfterExtractStartsTheInstalledProgramQuotedWithTheR
                            u"bin", u"bin\\tool.cmd"};
   system_.failingCommands = {".txt"};
   actions_.RunAfterExtractPrograms();
-  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup\" /quiet", "start: \"C:\\Tools\\run.exe\" -x",
+  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup.exe\" /quiet", "start: \"C:\\Tools\\run.exe\" -x",
                                    "start: \"<root>\\App\\readme.txt\"", "shell: <root>\\App\\readme.txt",
                                    "shell: <root>\\App\\", "start: \"<root>\\App\\my app.exe\" -x",
                                    "start: \"<root>\\App\\bin\\tool.cmd\"", "start: \"<root>\\App\\my app.cmd\" /x",
@@ -131,19 +150,11 @@ TEST_F(InstallerActionsTest, RegistryDataGoesToANewTempFileForTheEditorByFullPat
 }
 
 TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
-  system_.specialFolders = {{25, system_.Path("Desktop")}};
-  fs::create_directories(File("Desktop"));
-  system_.hasRegistryData = true;
-  Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
-            "<TargetFolderDelFile>a.txt;;b.txt;..\\outside.txt;missing.txt</TargetFolderDelFile>",
-            "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
-  for (const char *f : {"App/a.txt", "App/b.txt", "outside.txt"}) test::WriteFileBytes(File(f), "x");
+  ConfigureEveryFinishingStep();
 
   actions_.FinishInstall(true);
 
-  std::vector<std::string> kinds;
-  for (const std::string &e : system_.events) kinds.push_back(e.substr(0, e.find(':')));
-  EXPECT_EQ(kinds, (Lines{"write", "start", "restart-delete", "link", "start", "remove", "remove", "copy",
+  EXPECT_EQ(EventKinds(), (Lines{"write", "start", "restart-delete", "link", "start", "remove", "remove", "copy",
                                  "start"}));
   const auto started = system_.Of("start");
   EXPECT_EQ(started[1], "\"<root>\\App\\post.exe\"");
@@ -158,22 +169,13 @@ TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
 }
 
 TEST_F(InstallerActionsTest, AfterAnUnsuccessfulRunNothingStartsAndTheInstallerStays) {
-  system_.specialFolders = {{25, system_.Path("Desktop")}};
-  fs::create_directories(File("Desktop"));
-  system_.hasRegistryData = true;
-  Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
-            "<TargetFolderDelFile>a.txt</TargetFolderDelFile>",
-            "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
-  test::WriteFileBytes(File("App/a.txt"), "x");
-  test::WriteFileBytes(File("App/post.exe"), "x");
+  ConfigureEveryFinishingStep();
 
   actions_.FinishInstall(false);
 
-  // The registry editor is the one program started; no copy is made.
-  EXPECT_EQ(system_.Of("start").size(), 1u);
+  // Registry, shortcut and deletions as ever; neither post.exe nor a copy.
+  EXPECT_EQ(EventKinds(), (Lines{"write", "start", "restart-delete", "link", "remove", "remove"}));
   EXPECT_EQ(system_.Of("start")[0].rfind("\"C:\\windows\\regedit.exe\" /s ", 0), 0u);
-  EXPECT_EQ(system_.Of("link").size(), 1u);
-  EXPECT_TRUE(system_.Of("copy").empty());
   EXPECT_FALSE(fs::exists(File("App/a.txt")));
 }
 

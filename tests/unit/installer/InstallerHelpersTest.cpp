@@ -73,7 +73,8 @@ TEST(AfterRunItem, OnlyDriveRootedAndNetworkPathsAreFullPaths) {
 }
 
 TEST(AfterRunItem, TheShortestPrefixNamingAFileIsTheProgram) {
-  const std::set<UString> files = {u"T\\a", u"T\\a b.exe", u"T\\a b c.exe", u"T\\tool.exe", u"T\\x y\\z.cmd"};
+  const std::set<UString> files = {u"T\\a", u"T\\a b.exe", u"T\\a b c.exe", u"T\\tool.exe", u"T\\x y\\z.cmd",
+                                   u"C:\\P F\\y.exe"};
   const auto isFile = [&](const UString &path) { return files.count(path) != 0; };
   struct Case {
     const char16_t *item;
@@ -84,7 +85,8 @@ TEST(AfterRunItem, TheShortestPrefixNamingAFileIsTheProgram) {
       {u"a b c.exe /x", u"T\\a", u"b c.exe /x"},
       {u"\"a b.exe\" c", u"T\\a b.exe", u"c"},
       {u"\"a b.exe\"   c d", u"T\\a b.exe", u"c d"},
-      {u"tool /q  /r", u"T\\tool", u"/q  /r"},      // ".exe" added, arguments unchanged
+      {u"tool /q  /r", u"T\\tool.exe", u"/q  /r"},  // ".exe" added, arguments unchanged
+      {u"C:\\P F\\y -q", u"C:\\P F\\y.exe", u"-q"},
       {u"x y\\z.cmd /x", u"T\\x y\\z.cmd", u"/x"},
       {u"x y\\z /x", nullptr, nullptr},              // only ".exe" is added
       {u"missing.exe", nullptr, nullptr},
