@@ -131,13 +131,13 @@ TEST(SevenZipAesCoder, WrongPasswordGivesOtherBytesAndBadTailsAreBadData) {
   const Bytes salt = FreshSalt();
   const Bytes encrypted = Aes256CbcEncrypt(plain, SevenZipAesKey(3, salt, Utf16Le("right")), Bytes(16, 0));
   AesCoder coder;
-  ASSERT_EQ(coder.Set(Props(3, salt, {}), Utf16Le("wrong")), kOk);
+  ASSERT_EQ(coder.Set(SevenZipAesProps(3, salt, {}), Utf16Le("wrong")), kOk);
   const CoderRun wrong = coder.Run(encrypted);
   EXPECT_EQ(wrong.result, kOk);  // only the caller's checks can tell
   EXPECT_EQ(wrong.output.size(), plain.size());
   EXPECT_NE(wrong.output, plain);
 
-  ASSERT_EQ(coder.Set(Props(3, salt, {}), Utf16Le("right")), kOk);
+  ASSERT_EQ(coder.Set(SevenZipAesProps(3, salt, {}), Utf16Le("right")), kOk);
   const CoderRun ragged = coder.Run(Prefix(encrypted, 20));  // a block and 4 bytes
   EXPECT_EQ(ragged.result, kFalse);
   EXPECT_EQ(ragged.output, Prefix(plain, 16));
@@ -171,7 +171,7 @@ TEST(SevenZipAesCoder, CodersStartingTogetherDeriveASharedKeyOnce) {
   const Bytes encrypted = Aes256CbcEncrypt(plain, SevenZipAesKey(12, salt, Utf16Le("together")), Bytes(16, 0));
   const uint64_t start = DerivedKey::DerivationCount();
   std::vector<AesCoder> coders(4);
-  for (AesCoder &c : coders) ASSERT_EQ(c.Set(Props(12, salt, {}), Utf16Le("together")), kOk);
+  for (AesCoder &c : coders) ASSERT_EQ(c.Set(SevenZipAesProps(12, salt, {}), Utf16Le("together")), kOk);
   std::vector<CoderRun> runs(coders.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < coders.size(); ++i) threads.emplace_back([&, i] { runs[i] = coders[i].Run(encrypted); });
