@@ -54,7 +54,8 @@ void InstallerActions::RunAfterExtractPrograms() {
     const UString resolved = ResolveAfterRunItem(item, target);
     const std::optional<ProgramCall> call = FindAfterRunProgram(item, target, isFile);
     if (!call) {
-      // Nothing to start: a document, a folder, a web address.
+      // No file to start (a folder, such as the target folder an empty item
+      // names, or a missing program): the shell opens what it can.
       OpenWithShell(resolved);
       continue;
     }
