@@ -63,6 +63,7 @@ TEST_F(InstallerProgramsE2E, BeforeItemsRunAsWrittenAndAfterItemsFromTheTargetFo
 TEST_F(InstallerProgramsE2E, ScriptsRunFromTheTargetFolderWithTheirArguments) {
   // Each script notes its arguments in a file beside itself.
   const auto script = [](const std::string &note) { return "@echo %*> \"%~dp0" + note + "\"\r\n"; };
+  fs::create_directories(dir_ / "bin");
   WriteFileBytes(dir_ / "bin" / "tool.cmd", script("tool.txt"));  // the decoy in the current folder
   InstallerConfigXml config;
   config.Set("SoftFilePath", "App Dir");

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,18 @@ TerminalRun RunInTerminal(const std::vector<std::string> &programArgv, const std
   size_t nextAnswer = 0;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
+    // An answer is typed once its question shows and the console has taken
+    // the terminal over (no line editing of its own): keys typed before that
+    // would be echoed and held back by the terminal's line discipline.
+    if (nextAnswer < answers.size() &&
+        TerminalText(run.output).find(answers[nextAnswer].after) != std::string::npos) {
+      termios mode{};
+      if (tcgetattr(master, &mode) == 0 && !(mode.c_lflag & ICANON)) {
+        const std::string &keys = answers[nextAnswer++].text;
+        if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+          throw std::runtime_error("typing into the terminal");
+      }
+    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       run.timedOut = true;
@@ -79,19 +92,13 @@ TerminalRun RunInTerminal(const std::vector<std::string> &programArgv, const std
       break;
     }
     pollfd fd{master, POLLIN, 0};
-    const int n = poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    const int n = poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
     if (n < 0 && errno != EINTR) break;
     if (n <= 0) continue;
     char buf[65536];
     const ssize_t r = read(master, buf, sizeof buf);
     if (r <= 0) break;  // EIO: every holder of the terminal's other side has closed it
     run.output.append(buf, static_cast<size_t>(r));
-    if (nextAnswer < answers.size() &&
-        TerminalText(run.output).find(answers[nextAnswer].after) != std::string::npos) {
-      const std::string &keys = answers[nextAnswer++].text;
-      if (write(master, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-        throw std::runtime_error("typing into the terminal");
-    }
   }
   close(master);
   int status = 0;

@@ -89,9 +89,10 @@ TEST_F(InstallerActionsTest, AfterExtractStartsTheInstalledProgramQuotedWithTheR
   Configure("<ExtractAfterRun>setup /quiet;C:\\Tools\\run.exe -x;readme.txt;;\"my app.exe\" -x;bin\\tool.cmd;"
             "my app.cmd /x;\"C:\\Program Files\\x\\y.exe\" -q;missing.exe arg;\\\\server\\share\\s.exe;"
             "</ExtractAfterRun>");
+  fs::create_directories(File("App/bin"));
+  fs::create_directories(File("App/my"));  // a folder is never the program
   for (const char *f : {"App/setup.exe", "App/readme.txt", "App/my app.exe", "App/bin/tool.cmd", "App/my app.cmd"})
     test::WriteFileBytes(File(f), "x");
-  fs::create_directories(File("App/my"));  // a folder is never the program
   // Full paths elsewhere, and a decoy bin\tool.cmd in the current folder.
   system_.existingExtra = {u"C:", u"C:\\Tools\\run.exe", u"C:\\Program Files\\x\\y.exe", u"\\\\server\\share\\s.exe",
                            u"bin", u"bin\\tool.cmd"};
