@@ -56,7 +56,7 @@ UString ValueText(const PropVariant &prop) {
 }
 
 // "name = value" with a multi-line value in braces.
-void PrintPropertyPair(CStdOutStream &out, const AString &name, const UString &value) {
+void PrintPropertyPair(CStdOutStream &out, const UString &name, const UString &value) {
   if (value.empty()) return;
   out << name << " = ";
   if (value.find(u'\n') == UString::npos) {
@@ -69,11 +69,12 @@ void PrintPropertyPair(CStdOutStream &out, const AString &name, const UString &v
   out << "\n{\n" << text << "\n}\n";
 }
 
-AString PropertyName(uint32_t propId, const UString &handlerName) {
+// Wide, as a handler's own name may be anything.
+UString PropertyName(uint32_t propId, const UString &handlerName) {
   const PropIdInfo info = GetPropIdInfo(propId);
-  if (propId < kNumPropIds && info.displayName) return info.displayName;
-  if (!handlerName.empty()) return platform::ToConsoleText(handlerName);
-  return std::to_string(propId);
+  if (propId < kNumPropIds && info.displayName) return AsciiToUString(info.displayName);
+  if (!handlerName.empty()) return handlerName;
+  return AsciiToUString(std::to_string(propId).c_str());
 }
 
 } // namespace
@@ -215,9 +216,9 @@ HRESULT CExtractCallbackConsole::BeginArchive(const UString &name, bool testMode
 
 void CExtractCallbackConsole::PrintErrorInfo(CStdOutStream &stream, const ArchiveErrorInfo &info) {
   if (info.errorFlags) stream << "ERRORS:\n" << ArchiveFlagsText(info.errorFlags) << "\n";
-  PrintPropertyPair(stream, "ERROR", info.errorMessage);
+  PrintPropertyPair(stream, u"ERROR", info.errorMessage);
   if (info.warningFlags) stream << "WARNINGS:\n" << ArchiveFlagsText(info.warningFlags) << "\n";
-  PrintPropertyPair(stream, "WARNING", info.warningMessage);
+  PrintPropertyPair(stream, u"WARNING", info.warningMessage);
 }
 
 void CExtractCallbackConsole::PrintArchiveProperties(const CCodecs &codecs, const OpenedArchiveChain &link) {
@@ -238,7 +239,7 @@ void CExtractCallbackConsole::PrintArchiveProperties(const CCodecs &codecs, cons
     PrintErrorInfo(*out_, arc.errorInfo);
     if (arc.offset != 0) *out_ << "Offset = " << std::to_string(arc.offset) << "\n";
     PropVariant prop;
-    if (handler->GetArchiveProp(kpidPhySize, &prop) == kOk) PrintPropertyPair(*out_, "Physical Size", ValueText(prop));
+    if (handler->GetArchiveProp(kpidPhySize, &prop) == kOk) PrintPropertyPair(*out_, u"Physical Size", ValueText(prop));
     if (arc.errorInfo.tailSize != 0) *out_ << "Tail Size = " << arc.errorInfo.tailSize << "\n";
     uint32_t count = 0;
     if (handler->ArchivePropCount(&count) == kOk) {

@@ -1,7 +1,7 @@
 // Line reading over a byte source.
 #include "console/StdInLineReader.h"
 
-#include "platform/FileSystem.h"
+#include "platform/ConsoleText.h"
 
 namespace selvane {
 
@@ -37,7 +37,7 @@ StdInLineReader::Status StdInLineReader::ReadLine(AString &line) {
 
 StdInLineReader &StandardInputLines() {
   static StdInLineReader reader(
-      [](void *data, uint32_t size, uint32_t &read) { return platform::ReadStandardInput(data, size, read); });
+      [](void *data, uint32_t size, uint32_t &read) { return platform::ReadStandardInputText(data, size, read); });
   return reader;
 }
 

@@ -1,8 +1,8 @@
 #include "console/StdOutStream.h"
 
-#include <cstring>
 #include <string>
 
+#include "platform/ConsoleText.h"
 #include "platform/FileSystem.h"
 
 namespace selvane {
@@ -20,39 +20,31 @@ CStdOutStream &StdErr() {
   return stream;
 }
 
-void CStdOutStream::WriteBytes(const void *data, size_t size) {
-  const uint8_t *p = static_cast<const uint8_t *>(data);
-  if (capture_) {
-    capture_->append(reinterpret_cast<const char *>(p), size);
-    return;
-  }
-  while (size) {
-    const uint32_t chunk = size > (1u << 15) ? (1u << 15) : static_cast<uint32_t>(size);
-    uint32_t written = 0;
-    const bool ok = target_ == Target::Output ? platform::WriteStandardOutput(p, chunk, written)
-                                              : platform::WriteStandardError(p, chunk, written);
-    if (!ok || written == 0) return;  // a closed console is not worth failing over
-    p += written;
-    size -= written;
-  }
+static platform::StandardStream StreamOf(CStdOutStream::Target target) {
+  return target == CStdOutStream::Target::Output ? platform::StandardStream::kOutput
+                                                 : platform::StandardStream::kError;
 }
 
-CStdOutStream &CStdOutStream::operator<<(const char *text) {
-  WriteBytes(text, std::strlen(text));
-  return *this;
-}
+CStdOutStream &CStdOutStream::operator<<(const char *text) { return *this << AString(text); }
 
 CStdOutStream &CStdOutStream::operator<<(const AString &text) {
-  WriteBytes(text.data(), text.size());
+  if (capture_)
+    capture_->append(text);
+  else
+    platform::WriteStandardText(StreamOf(target_), text);
   return *this;
 }
 
-CStdOutStream &CStdOutStream::operator<<(const UString &text) { return *this << platform::ToConsoleText(text); }
-
-CStdOutStream &CStdOutStream::operator<<(char c) {
-  WriteBytes(&c, 1);
+// A capture holds what a redirected stream would receive.
+CStdOutStream &CStdOutStream::operator<<(const UString &text) {
+  if (capture_)
+    capture_->append(platform::ToConsoleText(text));
+  else
+    platform::WriteStandardText(StreamOf(target_), text);
   return *this;
 }
+
+CStdOutStream &CStdOutStream::operator<<(char c) { return *this << AString(1, c); }
 
 CStdOutStream &CStdOutStream::operator<<(uint64_t value) { return *this << std::to_string(value); }
 CStdOutStream &CStdOutStream::operator<<(int32_t value) { return *this << std::to_string(value); }

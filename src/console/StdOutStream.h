@@ -1,7 +1,8 @@
-// Console output streams. Narrow texts are written as the bytes they are (the
-// program's own texts are stored in the console's encoding already); wide
-// texts are converted to the console code page. Writes go straight to the
-// system so standard output and standard error keep their relative order.
+// Console output streams. Narrow texts are the program's own (stored in
+// GBK), wide texts are names, paths and system messages; the platform layer
+// writes both as a console or a redirected stream needs them. Writes go
+// straight to the system so standard output and standard error keep their
+// relative order.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +24,6 @@ public:
   CStdOutStream &operator<<(uint64_t value);
   CStdOutStream &operator<<(uint32_t value) { return *this << static_cast<uint64_t>(value); }
   CStdOutStream &operator<<(int32_t value);
-  void WriteBytes(const void *data, size_t size);
 
 private:
   Target target_;

@@ -3,7 +3,7 @@
 
 #include "console/ConsoleTexts.h"
 #include "platform/ConsoleControl.h"
-#include "platform/FileSystem.h"
+#include "platform/ConsoleText.h"
 
 namespace selvane {
 
@@ -46,7 +46,7 @@ HRESULT ReadPassword(CStdOutStream *out, StdInLineReader &in, UString &password)
   if (status == StdInLineReader::Status::kZeroByte) return kInvalidArg;
   if (status == StdInLineReader::Status::kError) return kFail;
   if (line.empty() && in.AtEnd()) return kAbort;
-  password = platform::FromConsoleText(line);
+  password = platform::FromStandardInputText(line);
   return kOk;
 }
 

@@ -137,7 +137,11 @@ int RunMain(int, char **) {
                                  errorMessage, stats);
   console->ClosePercents();
 
-  InstallerActions::Instance().FinishInstall();
+  // Exactly the runs that end with exit code 0.
+  const bool succeeded = result == kOk && errorMessage.empty() && console->NumArchivesWithErrors() == 0 &&
+                         console->NumItemErrors() == 0 && console->NumArchivesFailedToOpen() == 0;
+  InstallerActions::Instance().FinishInstall(succeeded && !options.testMode);
+  if (succeeded) return NExitCode::kSuccess;
 
   if (!errorMessage.empty()) {
     *g_StdStream << "\nError: " << errorMessage;
@@ -148,10 +152,10 @@ int RunMain(int, char **) {
   if (result == kAbort) throw CSystemException(kAbort);
   if (console->NumArchivesWithErrors() == 0 && console->NumItemErrors() == 0) {
     if (result != kOk) throw CSystemException(result);
-    // An archive that could not be opened was already reported; it is not
-    // counted among archives with errors, but nothing was installed, so the
-    // run must not end as a success.
-    return console->NumArchivesFailedToOpen() != 0 ? NExitCode::kFatalError : NExitCode::kSuccess;
+    // Left: an archive that could not be opened. It was already reported and
+    // is not counted among archives with errors, but nothing was installed,
+    // so the run must not end as a success.
+    return NExitCode::kFatalError;
   }
   if (console->NumArchivesWithErrors() != 0) *g_StdStream << "\nArchive Errors\n";
   if (console->NumItemErrors() != 0) *g_StdStream << "\nSub items Errors: " << console->NumItemErrors() << "\n";

@@ -26,7 +26,8 @@ TEST(ConfigurationReaderE2E, WindowsReaderGivesTheSameStoreForEveryDocument) {
     // The Windows tool writes its listing in text mode.
     std::string listing = r.out;
     for (size_t p; (p = listing.find("\r\n")) != std::string::npos;) listing.erase(p, 1);
-    EXPECT_EQ(listing, ReadFileBytes(expected));
+    // The store, without the execution level the tool adds after it.
+    EXPECT_EQ(listing.substr(0, listing.find("[Manifest]\n")), ReadFileBytes(expected));
     ++checked;
   }
   EXPECT_GT(checked, 0);

@@ -2,10 +2,13 @@
 // the configuration and the registry data by resource type and name, the
 // registry data reaches the registry through the system's editor, and an
 // installer used as the stub of another keeps its resources while its
-// configuration and archive are replaced.
+// configuration and archive are replaced; the execution level written into
+// the manifest reads back from the installer, which runs (Wine does not
+// elevate, so every level simply runs).
 #include <set>
 
 #include "InstallerE2E.h"
+#include "InstallerManifest.h"
 #include "Waiting.h"
 #include "WinePrefix.h"
 
@@ -79,6 +82,36 @@ TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStub
   const fs::path c = Make({ArchiveOf({{"c.txt", "c"}}), std::nullopt}, dir_ / "c" / "setup.exe");
   EXPECT_EQ(RegistryFilesWrittenBy(c), 0u);
   EXPECT_EQ(FileText(dir_ / "c" / "c.txt"), "c");
+}
+
+TEST_F(InstallerBuildE2E, EachExecutionLevelReadsBackFromTheInstallerThatRuns) {
+  struct Case {
+    std::optional<std::string> elevation;
+    const char *choosePath;
+    const char *level;
+  } cases[] = {
+      {std::nullopt, "", "asInvoker"},
+      {"highest", "", "highestAvailable"},
+      {"admin", "", "requireAdministrator"},
+      // Installing into the program-files folder asks for administrator rights by itself.
+      {std::nullopt, "ProgramFiles", "requireAdministrator"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.elevation.value_or("(none)") + " " + c.choosePath);
+    const std::string sub = Unique("level" + std::to_string(++n));
+    InstallerConfigXml config;
+    config.Set("SoftChoosePath", c.choosePath);
+    config.Set("SoftFilePath", sub);
+    const fs::path exe = Make({ArchiveOf({{"f.txt", "f"}}), config.Document(), std::nullopt, {}, c.elevation},
+                              dir_ / sub / "setup.exe");
+    EXPECT_EQ(ExecutionLevelOf(ManifestOf(ReadFileBytes(exe))), c.level);
+    const fs::path target = (std::string(c.choosePath).empty() ? exe.parent_path() : WineFolders::ProgramFiles()) / sub;
+    cleanup_.Add(target);
+    const RunResult r = Run(exe);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(FileText(target / "f.txt"), "f");
+  }
 }
 
 } // namespace

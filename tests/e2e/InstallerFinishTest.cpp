@@ -1,6 +1,7 @@
 // The end of an installation: deleting the listed files from the target
 // folder, the self-deletion through a temporary copy started with the service
-// command RunDeleteFile, and the diagnostic log that records it.
+// command RunDeleteFile, and the diagnostic log that records it. Programs
+// after extraction and the self-deletion follow only a successful one.
 #include <regex>
 
 #include "InstallerE2E.h"
@@ -85,6 +86,62 @@ TEST_F(InstallerFinishE2E, OnlyExactlyTrueMakesTheInstallerDeleteItself) {
   for (const fs::path &folder : folders) {
     EXPECT_EQ(FileText(folder / "keep.txt"), "k") << folder;
     EXPECT_EQ(FileText(folder / "setup.exe"), "k") << folder;
+  }
+}
+
+TEST_F(InstallerFinishE2E, OnlyASuccessfulExtractionStartsTheAfterRunProgramsAndDeletesTheInstaller) {
+  // The after-run program is a recorder outside the target folder, named by
+  // its full path: it leaves a record exactly when it is started.
+  SevenZipWriter damaged;
+  damaged.AddFile(U("f.txt"), "f", Method::kLzma2);
+  damaged.folders[0].crc = TestCrc("f") ^ 1;
+  struct Case {
+    const char *name;
+    std::string archive;
+    std::vector<std::string> args;
+    std::string input;
+    size_t truncateBy;
+    int exitCode;
+    bool finishes;  // after-run program started and installer deleted
+  } cases[] = {
+      {"test mode", ArchiveOf({{"f.txt", "f"}}), {"t"}, "", 0, 0, false},
+      {"quit at the overwrite question", ArchiveOf({{"f.txt", "f"}}), {}, "q\n", 0, 255, false},
+      {"truncated archive", ArchiveOf({{"f.txt", "f"}}), {}, "", 12, 2, false},
+      {"damaged item", damaged.Build(), {}, "", 0, 2, false},
+      {"success", ArchiveOf({{"f.txt", "f"}}), {}, "", 0, 0, true},
+  };
+  struct Outcome {
+    const Case *c;
+    fs::path exe, recorder;
+  };
+  std::vector<Outcome> outcomes;
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / ("case" + std::to_string(++n));
+    const fs::path recorder = folder / "after" / "rec.exe";
+    fs::create_directories(recorder.parent_path());
+    WriteFileBytes(recorder, RecorderBytes());
+    InstallerConfigXml config;
+    config.Set("FinishDelSfxFile", "true");
+    config.Set("ExtractAfterRun", WinePath(recorder));
+    const fs::path exe = Make({c.archive, config.Document()}, folder / "setup.exe");
+    if (c.truncateBy) fs::resize_file(exe, fs::file_size(exe) - c.truncateBy);
+    if (!c.input.empty()) WriteFileBytes(folder / "f.txt", "old");  // the question needs a file to ask about
+    const RunResult r = Run(exe, c.args, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    outcomes.push_back({&c, exe, recorder});
+  }
+  // The success had its time to finish; the others had as long.
+  for (const Outcome &o : outcomes) {
+    if (!o.c->finishes) continue;
+    EXPECT_TRUE(WaitUntil([&] { return !fs::exists(o.exe); }, std::chrono::seconds(15))) << o.c->name;
+    EXPECT_EQ(WaitForRecordedRuns(o.recorder, 1).size(), 1u) << o.c->name;
+  }
+  for (const Outcome &o : outcomes) {
+    if (o.c->finishes) continue;
+    EXPECT_TRUE(fs::exists(o.exe)) << o.c->name << ": the installer stays for another try";
+    EXPECT_TRUE(RecordedRuns(o.recorder).empty()) << o.c->name << ": nothing starts";
   }
 }
 

@@ -1,10 +1,11 @@
 // Programs an installer starts: "ExtractBeforeRun" items exactly as written,
-// "ExtractAfterRun" items resolved against the target folder unless the text
-// before their first backslash exists (a drive, a folder in the current
-// folder). The started program is a recorder that notes its command line.
+// "ExtractAfterRun" items from the target folder unless they are full paths,
+// the program path quoted and the rest of the item as its arguments. The
+// started program is a recorder that notes its command line.
 #include <algorithm>
 
 #include "InstallerE2E.h"
+#include "Waiting.h"
 
 using namespace selvane::test;
 namespace fs = std::filesystem;
@@ -29,14 +30,14 @@ protected:
 TEST_F(InstallerProgramsE2E, BeforeItemsRunAsWrittenAndAfterItemsFromTheTargetFolder) {
   const fs::path beside = PlaceRecorder(dir_ / "rec.exe");
   const fs::path absolute = PlaceRecorder(dir_ / "abs" / "rec.exe");
-  const fs::path inCurrentFolder = PlaceRecorder(dir_ / "tools" / "rec.exe");
+  // A bin folder in the current folder must not stand in for the installed one.
+  const fs::path decoy = PlaceRecorder(dir_ / "bin" / "rec.exe");
   const std::string absoluteItem = WinePath(absolute);
 
   InstallerConfigXml config;
   config.Set("SoftFilePath", "App Dir"); // a space in the target folder
   config.Set("ExtractBeforeRun", "rec.exe before;" + absoluteItem + " early");
-  config.Set("ExtractAfterRun",
-             "rec.exe after one;bin\\rec.exe two;" + absoluteItem + " late;tools\\rec.exe four;");
+  config.Set("ExtractAfterRun", "rec.exe after one;bin\\rec.exe two;" + absoluteItem + " late;");
   const fs::path exe = Make(
       {ArchiveOf({{"rec.exe", RecorderBytes()}, {"bin\\rec.exe", RecorderBytes()}}), config.Document()},
       dir_ / "setup.exe");
@@ -48,20 +49,37 @@ TEST_F(InstallerProgramsE2E, BeforeItemsRunAsWrittenAndAfterItemsFromTheTargetFo
   // Before extraction: found by the system's search (the installer's folder
   // first), never in the target folder, which does not even exist yet.
   EXPECT_EQ(CommandLines(WaitForRecordedRuns(beside, 1)), std::vector<std::string>{"rec.exe before"});
+  // After extraction: the program path is quoted, the rest of the item
+  // follows as its arguments.
   EXPECT_EQ(CommandLines(WaitForRecordedRuns(absolute, 2)),
-            (std::vector<std::string>{absoluteItem + " early", absoluteItem + " late"}));
-  // After extraction: the program path inside the target folder is quoted,
-  // the rest of the item follows as its arguments.
+            (std::vector<std::string>{"\"" + absoluteItem + "\" late", absoluteItem + " early"}));
   EXPECT_EQ(CommandLines(WaitForRecordedRuns(target / "rec.exe", 1)),
             std::vector<std::string>{"\"" + WinePath(target / "rec.exe") + "\" after one"});
   EXPECT_EQ(CommandLines(WaitForRecordedRuns(target / "bin" / "rec.exe", 1)),
             std::vector<std::string>{"\"" + WinePath(target / "bin" / "rec.exe") + "\" two"});
-  // "tools" exists in the current folder, so the item is used unchanged.
-  const std::vector<RecordedRun> tools = WaitForRecordedRuns(inCurrentFolder, 1);
-  EXPECT_EQ(CommandLines(tools), std::vector<std::string>{"tools\\rec.exe four"});
-  if (!tools.empty()) {
-    EXPECT_EQ(tools[0].folder, WinePath(dir_.path()));
-  }
+  EXPECT_TRUE(RecordedRuns(decoy).empty());
+}
+
+TEST_F(InstallerProgramsE2E, ScriptsRunFromTheTargetFolderWithTheirArguments) {
+  // Each script notes its arguments in a file beside itself.
+  const auto script = [](const std::string &note) { return "@echo %*> \"%~dp0" + note + "\"\r\n"; };
+  fs::create_directories(dir_ / "bin");
+  WriteFileBytes(dir_ / "bin" / "tool.cmd", script("tool.txt"));  // the decoy in the current folder
+  InstallerConfigXml config;
+  config.Set("SoftFilePath", "App Dir");
+  config.Set("ExtractAfterRun", "bin\\tool.cmd;my app.cmd /x");
+  const fs::path exe = Make({ArchiveOf({{"bin\\tool.cmd", script("tool.txt")}, {"my app.cmd", script("app.txt")}}),
+                             config.Document()},
+                            dir_ / "setup.exe");
+  const RunResult r = Run(exe);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+
+  const fs::path target = dir_ / "App Dir";
+  WaitUntil([&] { return fs::exists(target / "bin" / "tool.txt") && fs::exists(target / "app.txt"); },
+            std::chrono::seconds(15));
+  EXPECT_TRUE(fs::exists(target / "bin" / "tool.txt")) << "the installed copy ran";
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "tool.txt")) << "the decoy ran";
+  EXPECT_EQ(FileText(target / "app.txt"), "/x\r\n");
 }
 
 } // namespace

@@ -75,6 +75,7 @@ int BuildInstaller(const InstallerParts &parts, const fs::path &output) {
     WriteFileBytes(base / "data.reg", *parts.registry);
     args.insert(args.end(), {"--registry", (base / "data.reg").string()});
   }
+  if (parts.elevation) args.insert(args.end(), {"--elevation", *parts.elevation});
   args.insert(args.end(), {"--output", output.string()});
   return RunTool(args);
 }

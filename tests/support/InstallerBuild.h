@@ -32,6 +32,7 @@ struct InstallerParts {
   std::optional<std::string> config = std::nullopt;   // none: selvane-build stores its default document
   std::optional<std::string> registry = std::nullopt; // registry-editor file bytes; none: no registry data
   std::filesystem::path stub = {};                    // empty: the Windows program (WindowsExe)
+  std::optional<std::string> elevation = std::nullopt; // --elevation; none: chosen from the configuration
 };
 
 // Writes the parts beside `output`, runs selvane-build and returns its exit

@@ -15,14 +15,19 @@
 
 namespace selvane::test {
 
+std::vector<char *> ExecArguments(std::vector<std::string> &argv) {
+  std::vector<char *> pointers;
+  for (std::string &a : argv) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 RunResult RunProgram(const std::vector<std::string> &programArgv, const RunOptions &options) {
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) throw std::runtime_error("pipe");
 
   std::vector<std::string> argv = programArgv;
-  std::vector<char *> cargv;
-  for (auto &a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+  std::vector<char *> cargv = ExecArguments(argv);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");

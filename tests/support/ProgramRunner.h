@@ -26,6 +26,10 @@ struct RunOptions {
   std::optional<uint64_t> fileSizeLimit;
 };
 
+// The pointers execv takes, into `argv` (which must outlive them). Made before
+// fork: a child of a threaded process must not allocate.
+std::vector<char *> ExecArguments(std::vector<std::string> &argv);
+
 // Runs argv[0] (a path) with the rest of argv as its arguments.
 RunResult RunProgram(const std::vector<std::string> &argv, const RunOptions &options = {});
 

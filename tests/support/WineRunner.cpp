@@ -45,11 +45,21 @@ std::string WinePath(const fs::path &p) {
   return s;
 }
 
-RunResult RunUnderWine(const fs::path &exe, const std::vector<std::string> &args, const RunOptions &options) {
+// The command that runs `exe` under Wine with the test settings.
+static std::vector<std::string> WineCommand(const fs::path &exe, const std::vector<std::string> &args) {
   EnsureWineEnvironment();
   std::vector<std::string> argv{std::getenv("WINE"), exe.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProgram(argv, options);
+  return argv;
+}
+
+RunResult RunUnderWine(const fs::path &exe, const std::vector<std::string> &args, const RunOptions &options) {
+  return RunProgram(WineCommand(exe, args), options);
+}
+
+TerminalRun RunUnderWineInTerminal(const fs::path &exe, const std::vector<std::string> &args,
+                                   const std::vector<TypedAnswer> &answers, const fs::path &workingDirectory) {
+  return RunInTerminal(WineCommand(exe, args), answers, workingDirectory);
 }
 
 } // namespace selvane::test

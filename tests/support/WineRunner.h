@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ProgramRunner.h"
+#include "TerminalRunner.h"
 
 namespace selvane::test {
 
@@ -17,6 +18,11 @@ std::filesystem::path WindowsExe();
 // Runs `exe` (a .exe path on this machine) with `args` under Wine.
 RunResult RunUnderWine(const std::filesystem::path &exe, const std::vector<std::string> &args,
                        const RunOptions &options = {});
+
+// Runs `exe` under Wine on a terminal, so it has a console (see RunInTerminal).
+TerminalRun RunUnderWineInTerminal(const std::filesystem::path &exe, const std::vector<std::string> &args,
+                                   const std::vector<TypedAnswer> &answers,
+                                   const std::filesystem::path &workingDirectory);
 
 // The path as Windows programs under Wine see it (Z: maps the root).
 std::string WinePath(const std::filesystem::path &p);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Manifest.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
 #include "installer/config/ConfigurationDocument.h"
@@ -24,12 +25,16 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "Usage:\n"
     "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
-    "                [--registry DATA.reg] --output SETUP.exe\n"
-    "  selvane-build --show-config CONFIG.xml\n"
+    "                [--registry DATA.reg] [--elevation invoker|highest|admin]\n"
+    "                --output SETUP.exe\n"
+    "  selvane-build --show-config CONFIG.xml [--elevation invoker|highest|admin]\n"
     "\n"
-    "Writes CONFIG.xml (or the default configuration) and DATA.reg into the\n"
-    "stub's resources and appends the archive. --show-config lists the values\n"
-    "and shortcut entries an installer would read from CONFIG.xml.\n";
+    "Writes CONFIG.xml (or the default configuration), DATA.reg and the\n"
+    "manifest into the stub's resources and appends the archive. The manifest\n"
+    "asks for administrator rights (admin) when the target is ProgramFiles,\n"
+    "else for none (invoker), unless --elevation says otherwise.\n"
+    "--show-config lists the values and shortcut entries an installer would\n"
+    "read from CONFIG.xml, and the execution level it would get.\n";
 
 struct Failure {
   std::string message;
@@ -140,16 +145,17 @@ UString FullPath(const UString &path) {
 }
 
 int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
-          const UString *registryPath, const UString &outputPath) {
+          const UString *registryPath, const UString &outputPath, const build::Elevation *elevation) {
   for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
     if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
       throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
   }
   const std::string stub = ReadWholeFile(stubPath, 256u << 20, "stub");
   std::vector<build::Resource> resources;
+  const std::string config = configPath ? LoadConfiguration(*configPath) : DefaultConfigurationDocument();
   resources.push_back({build::ResourceKey::Named(kConfigurationResourceType),
-                       build::ResourceKey::Named(kConfigurationResourceName), 0, 0,
-                       configPath ? LoadConfiguration(*configPath) : DefaultConfigurationDocument()});
+                       build::ResourceKey::Named(kConfigurationResourceName), 0, 0, config});
+  resources.push_back(build::ManifestResource(elevation ? *elevation : build::DefaultElevation(config)));
   if (registryPath)
     resources.push_back({build::ResourceKey::Named(u"REGRES"), build::ResourceKey::Named(u"REGDATA"), 0, 0,
                          LoadRegistryData(*registryPath)});
@@ -167,13 +173,15 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   return kExitOk;
 }
 
-int ShowConfiguration(const UString &path) {
+int ShowConfiguration(const UString &path, const build::Elevation *elevation) {
   const std::string bytes = ReadWholeFile(path, 16u << 20, "configuration");
   TextMap store;
   ShortcutEntries shortcuts;
   if (!IsWellFormedConfiguration(bytes)) Note("warning: " + Narrow(path) + " is not well-formed XML");
   ReadConfigurationDocument(bytes, store, shortcuts);
-  const std::string listing = ListConfiguration(store, shortcuts);
+  const std::string listing = ListConfiguration(store, shortcuts) + "[Manifest]\nrequestedExecutionLevel=" +
+                              build::ExecutionLevelName(elevation ? *elevation : build::DefaultElevation(bytes)) +
+                              "\n";
   std::fwrite(listing.data(), 1, listing.size(), stdout);
   return kExitOk;
 }
@@ -185,14 +193,14 @@ int Usage(const std::string &problem) {
 }
 
 int Run(const std::vector<UString> &args) {
-  UString stub, archive, config, registry, output, show;
+  UString stub, archive, config, registry, output, show, elevationWord;
   bool haveConfig = false, haveRegistry = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const UString &a = args[i];
     if (a == u"--help" || a == u"-h") return Usage("");
     UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
                   : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
-                  : nullptr;
+                  : a == u"--elevation" ? &elevationWord : nullptr;
     if (!slot) return Usage("unknown argument " + Narrow(a));
     if (i + 1 == args.size() || args[i + 1].empty()) return Usage("missing value after " + Narrow(a));
     if (!slot->empty()) return Usage(Narrow(a) + " given twice");
@@ -200,13 +208,17 @@ int Run(const std::vector<UString> &args) {
     haveConfig |= slot == &config;
     haveRegistry |= slot == &registry;
   }
+  build::Elevation elevation = build::Elevation::kInvoker;
+  if (!elevationWord.empty() && !build::ParseElevation(Narrow(elevationWord), elevation))
+    return Usage("--elevation takes invoker, highest or admin, not " + Narrow(elevationWord));
+  const build::Elevation *chosen = elevationWord.empty() ? nullptr : &elevation;
   if (!show.empty()) {
     if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry)
       return Usage("--show-config stands alone");
-    return ShowConfiguration(show);
+    return ShowConfiguration(show, chosen);
   }
   if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
-  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output);
+  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output, chosen);
 }
 
 } // namespace

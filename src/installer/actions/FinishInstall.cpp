@@ -10,12 +10,12 @@
 
 namespace selvane {
 
-void InstallerActions::FinishInstall() {
+void InstallerActions::FinishInstall(bool installed) {
   ImportRegistryData(config_.GetModule());
   CreateShortcuts();
-  RunAfterExtractPrograms();
+  if (installed) RunAfterExtractPrograms();
   DeleteTargetFolderFiles();
-  if (config_.GetValue(u"FinishDelSfxFile") == u"true") LaunchSelfDelete();
+  if (installed && config_.GetValue(u"FinishDelSfxFile") == u"true") LaunchSelfDelete();
 }
 
 void InstallerActions::DeleteTargetFolderFiles() {

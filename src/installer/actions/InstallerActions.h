@@ -24,17 +24,20 @@ public:
 
   // Before extraction: each item of "ExtractBeforeRun", as written.
   void RunBeforeExtractPrograms();
-  // After extraction: each item of "ExtractAfterRun", resolved against the
-  // target folder unless its first component exists.
+  // After extraction: each item of "ExtractAfterRun", taken in the target
+  // folder unless it is a full path, its program quoted.
   void RunAfterExtractPrograms();
   // Shortcuts of the ShortcutConfig entries.
   void CreateShortcuts();
   // Writes the "REGRES"/"REGDATA" resource of the module to a new temporary
   // file and starts the registry editor on it in silent mode.
   void ImportRegistryData(platform::ModuleHandle module);
-  // Registry import, shortcuts, after-extraction programs, target-folder
-  // deletions and, when "FinishDelSfxFile" is "true", the self-deletion.
-  void FinishInstall();
+  // Registry import, shortcuts and target-folder deletions after every run.
+  // The after-extraction programs and, when "FinishDelSfxFile" is "true", the
+  // self-deletion only when `installed` (an extraction that succeeded): after
+  // a failed, stopped or test run the user keeps the installer to try again,
+  // and nothing starts against a half-installed folder.
+  void FinishInstall(bool installed);
   void DeleteTargetFolderFiles();
   void LaunchSelfDelete();
 

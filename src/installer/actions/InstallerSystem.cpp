@@ -35,6 +35,7 @@ bool InstallerSystem::CreateShellLink(const UString &linkPath, const UString &ta
                                    arguments);
 }
 bool InstallerSystem::PathExists(const UString &path) { return platform::PathExists(path); }
+bool InstallerSystem::FileExists(const UString &path) { return platform::IsExistingFile(path); }
 bool InstallerSystem::CreateFolder(const UString &path) { return platform::CreateFolder(path); }
 bool InstallerSystem::RemoveFile(const UString &path) { return platform::RemoveFile(path); }
 bool InstallerSystem::CopyFileOver(const UString &source, const UString &destination) {

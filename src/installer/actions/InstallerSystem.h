@@ -33,6 +33,8 @@ public:
                                int showCommand, uint32_t hotKey, const std::optional<UString> &workingFolder,
                                const std::optional<UString> &arguments);
   virtual bool PathExists(const UString &path);
+  // An existing file, not a folder.
+  virtual bool FileExists(const UString &path);
   virtual bool CreateFolder(const UString &path);
   virtual bool RemoveFile(const UString &path);
   virtual bool CopyFileOver(const UString &source, const UString &destination);

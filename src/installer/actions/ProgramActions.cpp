@@ -1,4 +1,5 @@
 // Programs started before and after extraction, and the process helpers.
+#include "installer/actions/AfterRunItem.h"
 #include "installer/actions/CommandLineQuoting.h"
 #include "installer/actions/InstallerActions.h"
 #include "installer/actions/SplitText.h"
@@ -48,32 +49,22 @@ void InstallerActions::RunAfterExtractPrograms() {
   const UString list = config_.GetValue(u"ExtractAfterRun");
   if (list.empty()) return;
   const UString &target = config_.GetTargetFolder();
+  const auto isFile = [this](const UString &path) { return system_.FileExists(path); };
   for (const UString &item : SplitText(list, u";")) {
-    const size_t slash = item.find(u'\\');
-    const UString first = slash == UString::npos ? UString() : item.substr(0, slash);
-    if (!first.empty() && system_.PathExists(first)) {
-      RunOrOpen(item);
+    const UString resolved = ResolveAfterRunItem(item, target);
+    const std::optional<ProgramCall> call = FindAfterRunProgram(item, target, isFile);
+    if (!call) {
+      // No file to start (a folder, such as the target folder an empty item
+      // names, or a missing program): the shell opens what it can.
+      OpenWithShell(resolved);
       continue;
     }
-    // The item names something in the target folder, perhaps followed by
-    // arguments. The target folder may hold spaces, so the program path is
-    // quoted: it is the quoted part of the item, the whole item when that is
-    // an existing file, or else the item up to its first space.
-    UString program = item, arguments;
-    if (!item.empty() && item[0] == u'"') {
-      const size_t close = item.find(u'"', 1);
-      program = item.substr(1, close == UString::npos ? UString::npos : close - 1);
-      const size_t start = close == UString::npos ? UString::npos : item.find_first_not_of(u' ', close + 1);
-      if (start != UString::npos) arguments = item.substr(start);
-    } else if (!system_.PathExists(target + item)) {
-      const size_t space = item.find(u' ');
-      if (space != UString::npos) {
-        program = item.substr(0, space);
-        arguments = item.substr(space + 1);
-      }
-    }
-    const UString command = QuoteProgram(target + program) + (arguments.empty() ? UString() : u" " + arguments);
-    RunOrOpen(command, target + (arguments.empty() ? program : item));
+    // The program path may hold spaces (the target folder's, its own), so it
+    // is quoted and can never be read as a shorter program plus arguments.
+    const UString command =
+        QuoteProgram(call->program) + (call->arguments.empty() ? UString() : u" " + call->arguments);
+    // A file that is no program (readme.txt) opens with its associated one.
+    RunOrOpen(command, call->arguments.empty() ? call->program : resolved);
   }
 }
 

@@ -4,13 +4,13 @@
 // filter's own contract, and the key caches (a key is derived once per
 // process for the same inputs, also by coders racing on threads).
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "CoderRuns.h"
+#include "SevenZipAes.h"
 #include "codecs/AesCbcCoder.h"
 #include "codecs/CodecTable.h"
 #include "codecs/DerivedKey.h"
@@ -30,54 +30,6 @@ Bytes Utf16Le(const std::string &ascii) {
     out.push_back(0);
   }
   return out;
-}
-
-// The 7z key rule computed with OpenSSL.
-Bytes OracleKey(unsigned cost, const Bytes &salt, const Bytes &password) {
-  Bytes key(32, 0);
-  if (cost == 0x3F) {
-    Bytes material = salt;
-    material.insert(material.end(), password.begin(), password.end());
-    std::copy_n(material.begin(), std::min<size_t>(32, material.size()), key.begin());
-    return key;
-  }
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-  Bytes block = salt;
-  block.insert(block.end(), password.begin(), password.end());
-  block.resize(block.size() + 8, 0);
-  for (uint64_t round = 0; round < (uint64_t{1} << cost); ++round) {
-    for (int i = 0; i < 8; ++i) block[block.size() - 8 + i] = static_cast<uint8_t>(round >> (8 * i));
-    EVP_DigestUpdate(ctx.get(), block.data(), block.size());
-  }
-  unsigned len = 0;
-  EVP_DigestFinal_ex(ctx.get(), key.data(), &len);
-  return key;
-}
-
-Bytes Encrypt(const Bytes &plain, const Bytes &key, const Bytes &iv16) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv16.data());
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
-  Bytes out(plain.size() + 16);
-  int n = 0, tail = 0;
-  EVP_EncryptUpdate(ctx.get(), out.data(), &n, plain.data(), static_cast<int>(plain.size()));
-  EVP_EncryptFinal_ex(ctx.get(), out.data() + n, &tail);
-  out.resize(static_cast<size_t>(n + tail));
-  return out;
-}
-
-// Properties of the given form: cost byte with the salt and IV size bits,
-// then the size byte (unless both are empty), salt and IV.
-Bytes Props(unsigned cost, const Bytes &salt, const Bytes &iv) {
-  if (salt.empty() && iv.empty()) return {static_cast<uint8_t>(cost)};
-  const unsigned s = static_cast<unsigned>(salt.size()), v = static_cast<unsigned>(iv.size());
-  const unsigned b0 = cost | (s > 0 ? 0x80u : 0u) | (v > 0 ? 0x40u : 0u);
-  const unsigned b1 = ((s > 0 ? s - 1 : 0) << 4) | (v > 0 ? v - 1 : 0);
-  Bytes p = {static_cast<uint8_t>(b0), static_cast<uint8_t>(b1)};
-  p.insert(p.end(), salt.begin(), salt.end());
-  p.insert(p.end(), iv.begin(), iv.end());
-  return p;
 }
 
 struct AesCoder {
@@ -134,9 +86,9 @@ TEST(SevenZipAesCoder, DecryptsEveryPropertyForm) {
     const Bytes password = Utf16Le(c.password);
     Bytes iv = c.iv;
     iv.resize(16, 0);
-    const Bytes encrypted = Encrypt(plain, OracleKey(c.cost, c.salt, password), iv);
+    const Bytes encrypted = Aes256CbcEncrypt(plain, SevenZipAesKey(c.cost, c.salt, password), iv);
     AesCoder coder;
-    const Bytes props = c.omitProps ? Bytes{} : Props(c.cost, c.salt, c.iv);
+    const Bytes props = c.omitProps ? Bytes{} : SevenZipAesProps(c.cost, c.salt, c.iv);
     ASSERT_EQ(coder.Set(props, password), kOk) << c.name;
     const CoderRun run = coder.Run(encrypted);
     EXPECT_EQ(run.result, kOk) << c.name;
@@ -177,15 +129,15 @@ TEST(SevenZipAesCoder, MalformedPropertiesAreRefused) {
 TEST(SevenZipAesCoder, WrongPasswordGivesOtherBytesAndBadTailsAreBadData) {
   const Bytes plain = PatternBytes(4096, 8);
   const Bytes salt = FreshSalt();
-  const Bytes encrypted = Encrypt(plain, OracleKey(3, salt, Utf16Le("right")), Bytes(16, 0));
+  const Bytes encrypted = Aes256CbcEncrypt(plain, SevenZipAesKey(3, salt, Utf16Le("right")), Bytes(16, 0));
   AesCoder coder;
-  ASSERT_EQ(coder.Set(Props(3, salt, {}), Utf16Le("wrong")), kOk);
+  ASSERT_EQ(coder.Set(SevenZipAesProps(3, salt, {}), Utf16Le("wrong")), kOk);
   const CoderRun wrong = coder.Run(encrypted);
   EXPECT_EQ(wrong.result, kOk);  // only the caller's checks can tell
   EXPECT_EQ(wrong.output.size(), plain.size());
   EXPECT_NE(wrong.output, plain);
 
-  ASSERT_EQ(coder.Set(Props(3, salt, {}), Utf16Le("right")), kOk);
+  ASSERT_EQ(coder.Set(SevenZipAesProps(3, salt, {}), Utf16Le("right")), kOk);
   const CoderRun ragged = coder.Run(Prefix(encrypted, 20));  // a block and 4 bytes
   EXPECT_EQ(ragged.result, kFalse);
   EXPECT_EQ(ragged.output, Prefix(plain, 16));
@@ -193,8 +145,8 @@ TEST(SevenZipAesCoder, WrongPasswordGivesOtherBytesAndBadTailsAreBadData) {
 
 TEST(SevenZipAesCoder, KeysAreDerivedOncePerInputsAcrossDecodersAndFolders) {
   const Bytes salt = FreshSalt();
-  const Bytes props = Props(8, salt, {});
-  const Bytes encrypted = Encrypt(PatternBytes(64), OracleKey(8, salt, Utf16Le("pw")), Bytes(16, 0));
+  const Bytes props = SevenZipAesProps(8, salt, {});
+  const Bytes encrypted = Aes256CbcEncrypt(PatternBytes(64), SevenZipAesKey(8, salt, Utf16Le("pw")), Bytes(16, 0));
   const uint64_t start = DerivedKey::DerivationCount();
 
   AesCoder first;
@@ -216,10 +168,10 @@ TEST(SevenZipAesCoder, KeysAreDerivedOncePerInputsAcrossDecodersAndFolders) {
 TEST(SevenZipAesCoder, CodersStartingTogetherDeriveASharedKeyOnce) {
   const Bytes salt = FreshSalt();
   const Bytes plain = PatternBytes(1024, 2);
-  const Bytes encrypted = Encrypt(plain, OracleKey(12, salt, Utf16Le("together")), Bytes(16, 0));
+  const Bytes encrypted = Aes256CbcEncrypt(plain, SevenZipAesKey(12, salt, Utf16Le("together")), Bytes(16, 0));
   const uint64_t start = DerivedKey::DerivationCount();
   std::vector<AesCoder> coders(4);
-  for (AesCoder &c : coders) ASSERT_EQ(c.Set(Props(12, salt, {}), Utf16Le("together")), kOk);
+  for (AesCoder &c : coders) ASSERT_EQ(c.Set(SevenZipAesProps(12, salt, {}), Utf16Le("together")), kOk);
   std::vector<CoderRun> runs(coders.size());
   std::vector<std::thread> threads;
   for (size_t i = 0; i < coders.size(); ++i) threads.emplace_back([&, i] { runs[i] = coders[i].Run(encrypted); });

@@ -62,6 +62,9 @@ public:
   bool PathExists(const UString &path) override {
     return existingExtra.count(path) != 0 || InstallerSystem::PathExists(path);
   }
+  bool FileExists(const UString &path) override {
+    return existingExtra.count(path) != 0 || InstallerSystem::FileExists(path);
+  }
   bool RemoveFile(const UString &path) override {
     Record("remove", path);
     return undeletable.count(path) == 0 && InstallerSystem::RemoveFile(path);

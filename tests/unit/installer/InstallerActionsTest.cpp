@@ -40,6 +40,25 @@ protected:
 
   fs::path File(const std::string &relative) const { return scratch_.path() / relative; }
 
+  // Registry data, a shortcut, an after-extraction program, files to delete
+  // and self-deletion: something for every step of the finishing sequence.
+  void ConfigureEveryFinishingStep() {
+    system_.specialFolders = {{25, system_.Path("Desktop")}};
+    fs::create_directories(File("Desktop"));
+    system_.hasRegistryData = true;
+    Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
+              "<TargetFolderDelFile>a.txt;;b.txt;..\\outside.txt;missing.txt</TargetFolderDelFile>",
+              "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
+    for (const char *f : {"App/a.txt", "App/b.txt", "App/post.exe", "outside.txt"}) test::WriteFileBytes(File(f), "x");
+  }
+
+  // The kinds of the recorded events, in order.
+  Lines EventKinds() const {
+    Lines kinds;
+    for (const std::string &e : system_.events) kinds.push_back(e.substr(0, e.find(':')));
+    return kinds;
+  }
+
   test::ScratchDir scratch_{"installer"};
   test::FakeInstallerSystem system_;
   DiagnosticLog log_;
@@ -66,18 +85,25 @@ TEST_F(InstallerActionsTest, NothingStartsWithoutPrograms) {
   EXPECT_TRUE(system_.events.empty());
 }
 
-TEST_F(InstallerActionsTest, AfterExtractResolvesAgainstTheTargetFolderWithTheProgramQuoted) {
-  Configure("<ExtractAfterRun>setup.exe /quiet;C:\\Tools\\run.exe;readme.txt;;\"my app.exe\" -x;"
-            "bin\\tool.exe;two words.exe;</ExtractAfterRun>");
-  system_.existingExtra = {u"C:", u"bin"};
-  test::WriteFileBytes(File("App/two words.exe"), "x");
-  system_.failingCommands = {".txt", "App\\\""};
+TEST_F(InstallerActionsTest, AfterExtractStartsTheInstalledProgramQuotedWithTheRestAsArguments) {
+  Configure("<ExtractAfterRun>setup /quiet;C:\\Tools\\run.exe -x;readme.txt;;\"my app.exe\" -x;bin\\tool.cmd;"
+            "my app.cmd /x;\"C:\\Program Files\\x\\y.exe\" -q;missing.exe arg;\\\\server\\share\\s.exe;"
+            "</ExtractAfterRun>");
+  fs::create_directories(File("App/bin"));
+  fs::create_directories(File("App/my"));  // a folder is never the program
+  for (const char *f : {"App/setup.exe", "App/readme.txt", "App/my app.exe", "App/bin/tool.cmd", "App/my app.cmd"})
+    test::WriteFileBytes(File(f), "x");
+  // Full paths elsewhere, and a decoy bin\tool.cmd in the current folder.
+  system_.existingExtra = {u"C:", u"C:\\Tools\\run.exe", u"C:\\Program Files\\x\\y.exe", u"\\\\server\\share\\s.exe",
+                           u"bin", u"bin\\tool.cmd"};
+  system_.failingCommands = {".txt"};
   actions_.RunAfterExtractPrograms();
-  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup.exe\" /quiet", "start: C:\\Tools\\run.exe",
-                                          "start: \"<root>\\App\\readme.txt\"", "shell: <root>\\App\\readme.txt",
-                                          "start: \"<root>\\App\\\"", "shell: <root>\\App\\",
-                                          "start: \"<root>\\App\\my app.exe\" -x", "start: bin\\tool.exe",
-                                          "start: \"<root>\\App\\two words.exe\""}));
+  EXPECT_EQ(system_.events, (Lines{"start: \"<root>\\App\\setup.exe\" /quiet", "start: \"C:\\Tools\\run.exe\" -x",
+                                   "start: \"<root>\\App\\readme.txt\"", "shell: <root>\\App\\readme.txt",
+                                   "shell: <root>\\App\\", "start: \"<root>\\App\\my app.exe\" -x",
+                                   "start: \"<root>\\App\\bin\\tool.cmd\"", "start: \"<root>\\App\\my app.cmd\" /x",
+                                   "start: \"C:\\Program Files\\x\\y.exe\" -q", "shell: <root>\\App\\missing.exe arg",
+                                   "start: \"\\\\server\\share\\s.exe\""}));
 }
 
 TEST_F(InstallerActionsTest, ShortcutsGoToTheirPositionFolders) {
@@ -125,19 +151,11 @@ TEST_F(InstallerActionsTest, RegistryDataGoesToANewTempFileForTheEditorByFullPat
 }
 
 TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
-  system_.specialFolders = {{25, system_.Path("Desktop")}};
-  fs::create_directories(File("Desktop"));
-  system_.hasRegistryData = true;
-  Configure("<ExtractAfterRun>post.exe</ExtractAfterRun><FinishDelSfxFile>true</FinishDelSfxFile>"
-            "<TargetFolderDelFile>a.txt;;b.txt;..\\outside.txt;missing.txt</TargetFolderDelFile>",
-            "<A><ShortcutPos>Desktop</ShortcutPos><ShortcutName>L</ShortcutName><SourceName>p.exe</SourceName></A>");
-  for (const char *f : {"App/a.txt", "App/b.txt", "outside.txt"}) test::WriteFileBytes(File(f), "x");
+  ConfigureEveryFinishingStep();
 
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
 
-  std::vector<std::string> kinds;
-  for (const std::string &e : system_.events) kinds.push_back(e.substr(0, e.find(':')));
-  EXPECT_EQ(kinds, (Lines{"write", "start", "restart-delete", "link", "start", "remove", "remove", "copy",
+  EXPECT_EQ(EventKinds(), (Lines{"write", "start", "restart-delete", "link", "start", "remove", "remove", "copy",
                                  "start"}));
   const auto started = system_.Of("start");
   EXPECT_EQ(started[1], "\"<root>\\App\\post.exe\"");
@@ -151,11 +169,22 @@ TEST_F(InstallerActionsTest, FinishInstallRunsItsStepsInOrder) {
   EXPECT_EQ(test::ReadFileBytes(File("tmp/" + copyPath.substr(11))), "MZ installer");
 }
 
+TEST_F(InstallerActionsTest, AfterAnUnsuccessfulRunNothingStartsAndTheInstallerStays) {
+  ConfigureEveryFinishingStep();
+
+  actions_.FinishInstall(false);
+
+  // Registry, shortcut and deletions as ever; neither post.exe nor a copy.
+  EXPECT_EQ(EventKinds(), (Lines{"write", "start", "restart-delete", "link", "remove", "remove"}));
+  EXPECT_EQ(system_.Of("start")[0].rfind("\"C:\\windows\\regedit.exe\" /s ", 0), 0u);
+  EXPECT_FALSE(fs::exists(File("App/a.txt")));
+}
+
 TEST_F(InstallerActionsTest, SelfDeletionOnlyForExactlyTrue) {
   for (const char *value : {"false", "True", "1", ""}) {
     system_.events.clear();
     Configure(std::string("<FinishDelSfxFile>") + value + "</FinishDelSfxFile>");
-    actions_.FinishInstall();
+    actions_.FinishInstall(true);
     EXPECT_TRUE(system_.events.empty()) << value;
   }
 }
@@ -165,14 +194,14 @@ TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedForAPathTheCommandCannotCar
   // <root>\\keep.txt, an unrelated file.
   system_.modulePath = system_.Path("keep.txtX--setup.exe");
   Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
   EXPECT_TRUE(system_.events.empty());
 }
 
 TEST_F(InstallerActionsTest, SelfDeletionIsNotStartedWithoutItsCopy) {
   Configure("<FinishDelSfxFile>true</FinishDelSfxFile>");
   fs::remove(File("setup.exe"));
-  actions_.FinishInstall();
+  actions_.FinishInstall(true);
   EXPECT_EQ(system_.Of("copy").size(), 11u);
   EXPECT_TRUE(system_.Of("start").empty());
 }

@@ -1,10 +1,13 @@
 // Small helpers of the installer actions: list splitting, random numbers,
-// command-line quoting and the check that names stay inside their folder.
+// command-line quoting, the check that names stay inside their folder and
+// the reading of after-extraction items.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <vector>
 
+#include "installer/actions/AfterRunItem.h"
 #include "installer/actions/CommandLineQuoting.h"
 #include "installer/actions/ContainedPath.h"
 #include "installer/actions/RandomInRange.h"
@@ -58,4 +61,44 @@ TEST(ContainedPath, RejectsRootsDrivesAndParentSteps) {
   for (const char16_t *bad : {u"", u"..\\x", u"a\\..\\..\\x", u"a/..", u"\\x", u"/x", u"C:\\x", u"C:x",
                               u"\\\\server\\share\\x", u"a\\...\\b", u"a\\.. \\b", u"file.txt:stream"})
     EXPECT_FALSE(StaysInsideFolder(bad)) << Utf16ToUtf8(bad);
+}
+
+TEST(AfterRunItem, OnlyDriveRootedAndNetworkPathsAreFullPaths) {
+  for (const char16_t *full : {u"C:\\x.exe", u"z:/x.exe", u"\\\\server\\share\\x.exe", u"//server/share/x"})
+    EXPECT_TRUE(IsFullProgramPath(full)) << Utf16ToUtf8(full);
+  for (const char16_t *relative : {u"bin\\tool.exe", u"C:x.exe", u"\\x.exe", u"\\\\", u"1:\\x", u"", u"C:"})
+    EXPECT_FALSE(IsFullProgramPath(relative)) << Utf16ToUtf8(relative);
+  EXPECT_EQ(ResolveAfterRunItem(u"\"C:\\a b\\x.exe\" -q", u"T\\"), u"\"C:\\a b\\x.exe\" -q");
+  EXPECT_EQ(ResolveAfterRunItem(u"bin\\x.exe -q", u"T\\"), u"T\\bin\\x.exe -q");
+}
+
+TEST(AfterRunItem, TheShortestPrefixNamingAFileIsTheProgram) {
+  const std::set<UString> files = {u"T\\a", u"T\\a b.exe", u"T\\a b c.exe", u"T\\tool.exe", u"T\\x y\\z.cmd",
+                                   u"C:\\P F\\y.exe"};
+  const auto isFile = [&](const UString &path) { return files.count(path) != 0; };
+  struct Case {
+    const char16_t *item;
+    const char16_t *program;  // null: no program
+    const char16_t *arguments;
+  } cases[] = {
+      {u"a b.exe c", u"T\\a", u"b.exe c"},           // as the system reads it
+      {u"a b c.exe /x", u"T\\a", u"b c.exe /x"},
+      {u"\"a b.exe\" c", u"T\\a b.exe", u"c"},
+      {u"\"a b.exe\"   c d", u"T\\a b.exe", u"c d"},
+      {u"tool /q  /r", u"T\\tool.exe", u"/q  /r"},  // ".exe" added, arguments unchanged
+      {u"C:\\P F\\y -q", u"C:\\P F\\y.exe", u"-q"},
+      {u"x y\\z.cmd /x", u"T\\x y\\z.cmd", u"/x"},
+      {u"x y\\z /x", nullptr, nullptr},              // only ".exe" is added
+      {u"missing.exe", nullptr, nullptr},
+      {u"\"missing.exe\" a", nullptr, nullptr},
+      {u"", nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.item));
+    const std::optional<ProgramCall> call = FindAfterRunProgram(c.item, u"T\\", isFile);
+    EXPECT_EQ(call.has_value(), c.program != nullptr);
+    if (!call || !c.program) continue;
+    EXPECT_EQ(Utf16ToUtf8(call->program), Utf16ToUtf8(c.program));
+    EXPECT_EQ(Utf16ToUtf8(call->arguments), Utf16ToUtf8(c.arguments));
+  }
 }

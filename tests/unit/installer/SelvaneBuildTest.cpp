@@ -10,13 +10,20 @@
 #include <filesystem>
 #include <map>
 
+#include "InstallerManifest.h"
+#include "Manifest.h"
 #include "TestPaths.h"
 #include "installer/config/DefaultConfiguration.h"
 
 namespace fs = std::filesystem;
 namespace test = selvane::test;
+using selvane::build::Elevation;
+using selvane::build::ManifestDocument;
 
 namespace {
+
+// The application manifest: type 24 (RT_MANIFEST), id 1, US English.
+const std::string kManifestKey = "#24/#1/1033";
 
 fs::path Tool() {
   if (const char *env = std::getenv("SELVANE_BUILD_TOOL")) return env;
@@ -219,8 +226,9 @@ TEST_F(SelvaneBuildTest, StubWithoutResourcesGetsTheDefaultConfiguration) {
   const RunResult r = Build("stub.exe", "");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const auto res = Built();
-  ASSERT_EQ(res.size(), 1u);
+  ASSERT_EQ(res.size(), 2u);
   EXPECT_EQ(res.at("XML/CONFIGURE/0"), selvane::DefaultConfigurationDocument());
+  EXPECT_EQ(res.at(kManifestKey), ManifestDocument(Elevation::kInvoker));
   EXPECT_EQ(res.at("XML/CONFIGURE/0").size(), 737u);
 }
 
@@ -235,7 +243,7 @@ TEST_F(SelvaneBuildTest, ExistingResourcesSurviveWhereverTheirSectionIs) {
     const RunResult r = Build("stub.exe", "--config " + P("c.xml") + " --registry " + P("d.reg"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto res = Built();
-    EXPECT_EQ(res.size(), 3u);
+    EXPECT_EQ(res.size(), 4u);
     EXPECT_EQ(res.at("#10/#1/1033"), "stub-data");
     EXPECT_EQ(res.at("XML/CONFIGURE/0"), config) << "stored without byte-order mark";
     EXPECT_EQ(res.at("REGRES/REGDATA/0"), reg);
@@ -250,7 +258,7 @@ TEST_F(SelvaneBuildTest, RebuildingAnInstallerReplacesItsConfigurationAndArchive
   const RunResult r = Build("first.exe", "--config " + P("c.xml"), "second.exe");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const auto res = Built("second.exe");
-  EXPECT_EQ(res.size(), 3u);
+  EXPECT_EQ(res.size(), 4u);
   EXPECT_EQ(res.at("XML/CONFIGURE/0"), "<TheConfigure/>");
   EXPECT_EQ(res.at("REGRES/REGDATA/0"), "REGEDIT4\r\n");
 }
@@ -274,8 +282,10 @@ TEST_F(SelvaneBuildTest, RealStubsTakeTheResources) {
                                 P("real.exe"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto after = Built("real.exe");
-    EXPECT_EQ(after.size(), before.size() + 1);
+    // The configuration is added, the manifest added or replaced.
+    EXPECT_EQ(after.size(), before.size() + (before.count(kManifestKey) ? 1 : 2));
     for (const auto &kept : before) EXPECT_EQ(after.at(kept.first), kept.second) << kept.first;
+    EXPECT_EQ(after.at(kManifestKey), ManifestDocument(Elevation::kInvoker));
     if (stub.filename() == "rc.exe") EXPECT_EQ(after.at("WORLD/HELLO/1033").substr(0, 5), "named");
   }
 }
@@ -322,8 +332,59 @@ TEST_F(SelvaneBuildTest, ShowConfigListsTheSharedTableCases) {
     expected.replace_extension(".expected");
     const RunResult r = RunTool("--show-config '" + e.path().string() + "'", false);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.output, test::ReadFileBytes(expected)) << e.path().filename();
+    const std::string store = test::ReadFileBytes(expected);
+    const bool programFiles = store.find("\nSoftChoosePath=ProgramFiles\n") != std::string::npos;
+    EXPECT_EQ(r.output, store + "[Manifest]\nrequestedExecutionLevel=" +
+                            (programFiles ? "requireAdministrator" : "asInvoker") + "\n")
+        << e.path().filename();
   }
+}
+
+TEST_F(SelvaneBuildTest, TheManifestCarriesTheChosenOrTheTargetsExecutionLevel) {
+  test::WriteFileBytes(dir_ / "stub.exe", MakeStub(false, false));
+  test::WriteFileBytes(dir_ / "pf.xml", "<TheConfigure><Application><SoftChoosePath>ProgramFiles</SoftChoosePath>"
+                                        "</Application></TheConfigure>");
+  test::WriteFileBytes(dir_ / "pflower.xml", "<TheConfigure><Application><SoftChoosePath>programfiles"
+                                             "</SoftChoosePath></Application></TheConfigure>");
+  struct Case {
+    std::string extra;
+    const char *level;
+  } cases[] = {
+      {"", "asInvoker"},
+      {"--elevation highest", "highestAvailable"},
+      {"--elevation admin", "requireAdministrator"},
+      {"--config " + P("pf.xml"), "requireAdministrator"},
+      {"--config " + P("pf.xml") + " --elevation invoker", "asInvoker"},
+      {"--config " + P("pflower.xml"), "asInvoker"},  // values are case-sensitive
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.extra);
+    ASSERT_EQ(Build("stub.exe", c.extra).exitCode, 0);
+    const std::string installer = test::ReadFileBytes(dir_ / "setup.exe");
+    const std::string manifest = test::ManifestOf(installer);  // through the PE reader
+    EXPECT_EQ(manifest, Built().at(kManifestKey));              // and the independent walker
+    EXPECT_EQ(test::ExecutionLevelOf(manifest), c.level);
+    // Only the level differs from the program's own manifest.
+    std::string level = manifest;
+    level.replace(level.find(c.level), std::string(c.level).size(), "asInvoker");
+    EXPECT_EQ(level, ManifestDocument(Elevation::kInvoker));
+  }
+  const RunResult shown = RunTool("--show-config " + P("pf.xml") + " --elevation highest", false);
+  EXPECT_EQ(shown.output, "[Application]\nSoftChoosePath=ProgramFiles\n[Manifest]\n"
+                          "requestedExecutionLevel=highestAvailable\n");
+  const RunResult wrong = Build("stub.exe", "--elevation root");
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.output.find("--elevation takes invoker, highest or admin"), std::string::npos) << wrong.output;
+}
+
+TEST(ProductManifest, The32BitProgramRunsAsInvokerOnWindows7To11WithoutUiAccess) {
+  if (!fs::exists(test::Win32Exe())) GTEST_SKIP() << "no 32-bit program: " << test::Win32Exe();
+  const std::string manifest = test::ManifestOf(test::ReadFileBytes(test::Win32Exe()));
+  EXPECT_EQ(manifest, ManifestDocument(Elevation::kInvoker));
+  EXPECT_EQ(test::ExecutionLevelOf(manifest), "asInvoker");
+  for (const char *os : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + os + "\"/>"), std::string::npos) << os;
 }
 
 } // namespace
