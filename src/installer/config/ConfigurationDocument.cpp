@@ -8,12 +8,19 @@
 
 namespace selvane {
 
+// Zero bytes after the text. TinyXML steps over a UTF-8 sequence by the
+// length its first byte announces, even when the text ends inside it, and
+// reads on from there; a sequence is at most four bytes long, so after these
+// it always lands on a zero and stops.
+constexpr size_t kEndPadding = 8;
+
 // Parses the text up to the first zero byte, as the installer copies its
 // resource into a zero-terminated buffer. False for a document TinyXML
 // refuses, one without a root element, and one nested too deeply to parse.
 static bool ParseDocument(const std::string &bytes, TiXmlDocument &document) {
-  const std::string text(bytes.c_str());
+  std::string text(bytes.c_str());
   if (MarkupDepth(text) > kMaxMarkupDepth) return false;
+  text.append(kEndPadding, '\0');
   document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   return !document.Error() && document.RootElement();
 }
