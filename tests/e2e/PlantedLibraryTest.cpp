@@ -13,9 +13,11 @@ namespace {
 class PlantedLibraryE2E : public InstallerE2E {};
 
 // The libraries the program loads at run time (those it loads ahead of the
-// system on Vista) and xmllite, which once read its configuration.
-const std::vector<std::string> kLibraries = {"xmllite", "uxtheme",   "userenv", "setupapi", "apphelp",
-                                             "propsys", "cryptbase", "dwmapi",  "oleacc",   "clbcatq"};
+// system on Vista), xmllite, which once read its configuration, and the
+// compiler's runtime library, which the 32-bit start-up code loads by name
+// if it finds it in the process already.
+const std::vector<std::string> kLibraries = {"xmllite", "uxtheme", "userenv", "setupapi", "apphelp", "propsys",
+                                             "cryptbase", "dwmapi", "oleacc", "clbcatq", "libgcc_s_dw2-1"};
 
 TEST_F(PlantedLibraryE2E, LibrariesPlantedBesideTheInstallerAreNotLoaded) {
   ASSERT_TRUE(fs::exists(PlantedLibraryDll())) << PlantedLibraryDll();
