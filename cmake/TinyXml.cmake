@@ -1,6 +1,6 @@
 # TinyXML, the one XML reader of every build: compiled here from Debian's
-# source package (with Debian's patches applied), which scripts/fetch-tinyxml
-# puts beside the build trees. Configuring fetches it when it is missing, so a
+# source package with Debian's fixes applied, which scripts/fetch-tinyxml puts
+# beside the build trees. Configuring fetches it when it is missing, so a
 # fresh clone builds without any other step.
 set(SELVANE_TINYXML_DIR "${CMAKE_SOURCE_DIR}/build/deps/tinyxml" CACHE PATH
     "TinyXML's patched Debian source (made by scripts/fetch-tinyxml)")
