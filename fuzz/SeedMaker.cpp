@@ -20,7 +20,9 @@
 #include "LzmaFilterOracle.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
+#include "InstallerBuild.h"
 #include "SevenZipWriter.h"
+#include "installer/config/DefaultConfiguration.h"
 
 using namespace selvane::fuzz;
 using namespace selvane::test;
@@ -194,6 +196,19 @@ void MakeArchiveCorpora(const fs::path &root) {
   }
 }
 
+// The configuration documents an installer reads: the default one and one
+// with every part filled in (the table of reading cases is added by
+// scripts/fuzz).
+void MakeConfiguration(const fs::path &root) {
+  Corpus corpus(root, "configuration");
+  corpus.Add(selvane::DefaultConfigurationDocument());
+  InstallerConfigXml config;
+  config.Set("SoftChoosePath", "AppData").Set("SoftFilePath", "Vendor\\App").Set("ExtractAfterRun", "a.exe;b.txt");
+  config.AddShortcut({{"ShortcutPos", "Desktop"}, {"ShortcutName", "App"}, {"SourceName", "a.exe"}});
+  config.AddRaw("<!-- note --><Empty/>");
+  corpus.Add(config.Document());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -209,5 +224,6 @@ int main(int argc, char **argv) {
   MakeFilters(root);
   MakeAes(root);
   MakeArchiveCorpora(root);
+  MakeConfiguration(root);
   return 0;
 }

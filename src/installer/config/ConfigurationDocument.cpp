@@ -1,53 +1,56 @@
-// The configuration document: walking the XML tree into the stores, and the
-// text listing of what was read.
+// The configuration document: walking TinyXML's tree into the stores, and
+// the text listing of what was read.
 #include "installer/config/ConfigurationDocument.h"
 
+#include <tinyxml.h>
 
-#include "platform/XmlReader.h"
+#include "installer/config/MarkupDepth.h"
 
 namespace selvane {
 
-using platform::XmlElement;
+// Zero bytes after the text. TinyXML steps over a UTF-8 sequence by the
+// length its first byte announces, even when the text ends inside it, and
+// reads on from there; a sequence is at most four bytes long, so after these
+// it always lands on a zero and stops.
+constexpr size_t kEndPadding = 8;
 
-// Up to the first zero byte, with CR LF and lone CR turned into LF as an XML
-// processor does, so both readers see the same line ends even inside CDATA.
-static std::string PrepareText(const std::string &bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size() && bytes[i] != '\0'; ++i) {
-    if (bytes[i] == '\r') {
-      text += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      text += bytes[i];
-    }
-  }
-  return text;
+// Parses the text up to the first zero byte, as the installer copies its
+// resource into a zero-terminated buffer. False for a document TinyXML
+// refuses, one without a root element, and one nested too deeply to parse.
+static bool ParseDocument(const std::string &bytes, TiXmlDocument &document) {
+  std::string text(bytes.c_str());
+  if (MarkupDepth(text) > kMaxMarkupDepth) return false;
+  text.append(kEndPadding, '\0');
+  document.Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !document.Error() && document.RootElement();
 }
 
-static const XmlElement *FirstChildNamed(const XmlElement &parent, const char *name) {
-  for (const XmlElement &child : parent.children)
-    if (child.name == name) return &child;
-  return nullptr;
+// The text of the element's first child node when that node is text (plain
+// or CDATA); anything else reads as empty.
+static UString ValueOf(const TiXmlElement &element) {
+  const TiXmlNode *first = element.FirstChild();
+  const TiXmlText *text = first ? first->ToText() : nullptr;
+  return text ? Utf8ToUtf16(text->Value()) : UString();
 }
 
-static void InsertChildren(const XmlElement &parent, TextMap &map) {
-  for (const XmlElement &child : parent.children)
-    map.Insert(Utf8ToUtf16(child.name), child.firstChildIsText ? Utf8ToUtf16(child.text) : UString());
+static void InsertChildren(const TiXmlElement &parent, TextMap &map) {
+  for (const TiXmlElement *child = parent.FirstChildElement(); child; child = child->NextSiblingElement())
+    map.Insert(Utf8ToUtf16(child->Value()), ValueOf(*child));
 }
 
 bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, ShortcutEntries &shortcuts) {
-  XmlElement document;
-  if (!platform::ParseXmlDocument(PrepareText(bytes), document)) return false;
-  const XmlElement *root = FirstChildNamed(document, "TheConfigure");
-  if (!root) return false;
-  const XmlElement *application = FirstChildNamed(*root, "Application");
+  TiXmlDocument document;
+  if (!ParseDocument(bytes, document)) return false;
+  // The first node of that name, whatever its kind: a comment reading
+  // "TheConfigure" ahead of the root hides it, as it does for any TinyXML user.
+  const TiXmlNode *root = document.FirstChild("TheConfigure");
+  const TiXmlElement *application = root ? root->FirstChildElement("Application") : nullptr;
   if (!application) return false;
   InsertChildren(*application, store);
-  if (const XmlElement *config = FirstChildNamed(*root, "ShortcutConfig")) {
-    for (const XmlElement &entry : config->children) {
+  if (const TiXmlElement *config = root->FirstChildElement("ShortcutConfig")) {
+    for (const TiXmlElement *entry = config->FirstChildElement(); entry; entry = entry->NextSiblingElement()) {
       auto fields = std::make_unique<TextMap>();
-      InsertChildren(entry, *fields);
+      InsertChildren(*entry, *fields);
       shortcuts.push_back(std::move(fields));
     }
   }
@@ -55,8 +58,8 @@ bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, Shortcu
 }
 
 bool IsWellFormedConfiguration(const std::string &bytes) {
-  XmlElement document;
-  return platform::ParseXmlDocument(PrepareText(bytes), document);
+  TiXmlDocument document;
+  return ParseDocument(bytes, document);
 }
 
 static std::string Escape(const UString &text) {

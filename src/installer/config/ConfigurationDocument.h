@@ -24,7 +24,8 @@ constexpr const char16_t *kConfigurationResourceName = u"CONFIGURE";
 // either); the result says whether Application was found.
 bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, ShortcutEntries &shortcuts);
 
-// Whether the bytes are a well-formed XML document for the reader of this build.
+// Whether the bytes up to the first zero byte parse as a document with a root
+// element: what every build's reader accepts.
 bool IsWellFormedConfiguration(const std::string &bytes);
 
 // What an installer would read, as text: "[Application]" and one line

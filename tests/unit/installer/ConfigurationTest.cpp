@@ -54,6 +54,17 @@ TEST(ConfigurationDocument, TextEndsAtTheFirstZeroByte) {
   EXPECT_FALSE(IsWellFormedConfiguration(d));
 }
 
+TEST(ConfigurationDocument, TextEndingInsideACharacterIsNotReadPastItsEnd) {
+  // TinyXML steps over the length a UTF-8 lead byte announces; under
+  // AddressSanitizer a step past the end of the text shows here.
+  for (const char *cut : {"\xC3", "\xE6\x97", "\xF0\x9F\x98"}) {
+    const std::string d = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><TheConfigure><Application><SoftTitle>" +
+                          std::string(cut);
+    EXPECT_FALSE(IsWellFormedConfiguration(d));
+    EXPECT_EQ(ListingOf(d), "[Application]\n");
+  }
+}
+
 TEST(ConfigurationDocument, DeepNestingIsRefusedNotFollowed) {
   std::string d = "<TheConfigure><Application><SoftTitle>x</SoftTitle>";
   for (int i = 0; i < 100000; ++i) d += "<a>";
