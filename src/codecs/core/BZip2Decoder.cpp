@@ -6,7 +6,6 @@
 #include "codecs/core/BZip2Decoder.h"
 
 #include <algorithm>
-#include <deque>
 #include <new>
 
 #include "codecs/core/BZip2Block.h"
@@ -39,7 +38,7 @@ struct BZip2Decoder::Run {
   ByteSink *out;
   ProgressSink *progress;
   const BZip2DecodeOptions &options;
-  std::deque<std::unique_ptr<Job>> inFlight;
+  std::vector<std::unique_ptr<Job>> inFlight;  // oldest first; a handful at most
   uint32_t workers = 1;  // jobs finishing at once; 1 finishes each inline
   uint64_t written = 0;
   bool outputDone = false;  // the output size was reached; nothing more is wanted
@@ -79,7 +78,7 @@ struct BZip2Decoder::Run {
   // progress.
   Status Retire() {
     std::unique_ptr<Job> job = std::move(inFlight.front());
-    inFlight.pop_front();
+    inFlight.erase(inFlight.begin());
     job->thread.Join();
     const Status s = outputDone ? kStatusOk : job->status == kStatusOk ? Write(job->block) : job->status;
     self.spare_.push_back(std::move(job));
