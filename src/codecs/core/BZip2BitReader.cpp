@@ -8,10 +8,11 @@ namespace selvane::core {
 
 Status BZip2BitReader::Init(ByteSource *source, size_t bufSize) {
   source_ = source;
-  try {
-    if (buf_.size() != std::max<size_t>(bufSize, 1)) buf_.assign(std::max<size_t>(bufSize, 1), 0);
-  } catch (const std::bad_alloc &) {
-    return kStatusOutOfMemory;
+  bufSize = std::max<size_t>(bufSize, 1);
+  if (bufSize_ != bufSize) {
+    buf_.reset(new (std::nothrow) uint8_t[bufSize]);
+    bufSize_ = buf_ ? bufSize : 0;
+    if (!buf_) return kStatusOutOfMemory;
   }
   pos_ = lim_ = 0;
   acc_ = 0;
@@ -25,8 +26,8 @@ Status BZip2BitReader::Init(ByteSource *source, size_t bufSize) {
 void BZip2BitReader::Refill() {
   while (count_ <= 56) {
     if (pos_ == lim_ && !eof_) {
-      size_t size = buf_.size();
-      const int res = source_->Read(buf_.data(), &size);
+      size_t size = bufSize_;
+      const int res = source_->Read(buf_.get(), &size);
       if (res != kStatusOk) readStatus_ = static_cast<Status>(res);
       pos_ = 0;
       lim_ = res == kStatusOk ? size : 0;

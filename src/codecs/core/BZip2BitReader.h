@@ -6,7 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "codecs/core/CoreTypes.h"
 
@@ -54,7 +54,8 @@ private:
   void Refill();
 
   ByteSource *source_ = nullptr;
-  std::vector<uint8_t> buf_;
+  std::unique_ptr<uint8_t[]> buf_;
+  size_t bufSize_ = 0;
   size_t pos_ = 0, lim_ = 0;
   uint64_t acc_ = 0;        // the next bits, first one in the top bit
   unsigned count_ = 0;      // valid bits in acc_

@@ -9,17 +9,14 @@
 namespace selvane::core {
 
 Status BZip2Block::Reserve(uint32_t capacity) {
-  try {
-    if (bytes.size() < capacity) {
-      // Both at once or neither, so a failure leaves a usable smaller block.
-      std::vector<uint8_t> b(capacity);
-      std::vector<uint32_t> l(capacity);
-      bytes.swap(b);
-      links.swap(l);
-    }
-  } catch (const std::bad_alloc &) {
-    return kStatusOutOfMemory;
-  }
+  if (capacity_ >= capacity) return kStatusOk;
+  // Both at once or neither, so a failure leaves a usable smaller block.
+  std::unique_ptr<uint8_t[]> b(new (std::nothrow) uint8_t[capacity]);
+  std::unique_ptr<uint32_t[]> l(new (std::nothrow) uint32_t[capacity]);
+  if (!b || !l) return kStatusOutOfMemory;
+  bytes = std::move(b);
+  links = std::move(l);
+  capacity_ = capacity;
   return kStatusOk;
 }
 
@@ -34,7 +31,7 @@ Status BZip2Block::Finish() {
     start[c] = sum;
     sum += counts[c];
   }
-  uint32_t *const link = links.data();
+  uint32_t *const link = links.get();
   for (uint32_t i = 0; i < size; i++) link[i] = bytes[i];
   for (uint32_t i = 0; i < size; i++) link[start[link[i] & 0xFF]++] |= i << 8;
   uint32_t row = link[origPtr] >> 8;
@@ -44,7 +41,7 @@ Status BZip2Block::Finish() {
     row = v >> 8;
   }
 
-  BZip2Rle1 output(bytes.data(), size);
+  BZip2Rle1 output(bytes.get(), size);
   uint8_t piece[16384];
   uint32_t crc = 0;
   for (size_t n; (n = output.Fill(piece, sizeof piece)) != 0;) crc = BZip2CrcUpdate(crc, piece, n);

@@ -5,7 +5,7 @@
 // touches nothing but the block, so blocks finish on any thread.
 #pragma once
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "codecs/core/CoreTypes.h"
 
@@ -13,20 +13,24 @@ namespace selvane::core {
 
 struct BZip2Block {
   // Room for `capacity` bytes (the stream level times 100000); kept when
-  // large enough, so a block used again maps no new pages.
+  // large enough, so a block used again maps no new pages. Never cleared:
+  // a small block touches only the pages it fills.
   Status Reserve(uint32_t capacity);
-  uint32_t Capacity() const { return uint32_t(bytes.size()); }
+  uint32_t Capacity() const { return capacity_; }
 
   // kStatusDataError for a start pointer outside the block,
   // kStatusChecksumError when the output does not match the stored CRC.
   Status Finish();
 
-  std::vector<uint8_t> bytes;
-  std::vector<uint32_t> links;  // for each row: the next row's index * 256 + its byte
+  std::unique_ptr<uint8_t[]> bytes;
+  std::unique_ptr<uint32_t[]> links;  // for each row: the next row's index * 256 + its byte
   uint32_t counts[256] = {};
   uint32_t size = 0;
   uint32_t origPtr = 0;
   uint32_t storedCrc = 0;
+
+private:
+  uint32_t capacity_ = 0;
 };
 
 } // namespace selvane::core

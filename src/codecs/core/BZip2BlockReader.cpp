@@ -72,7 +72,7 @@ Status BZip2BlockReader::ReadTables(BZip2BitReader &in) {
 Status BZip2BlockReader::ReadSymbols(BZip2BitReader &in, BZip2Block &block) {
   std::memset(block.counts, 0, sizeof block.counts);
   const uint32_t capacity = block.Capacity();
-  uint8_t *const out = block.bytes.data();
+  uint8_t *const out = block.bytes.get();
   uint32_t *const counts = block.counts;
   uint8_t list[256];
   std::memcpy(list, symbolToByte_, inUse_);

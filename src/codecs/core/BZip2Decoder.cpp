@@ -86,9 +86,9 @@ struct BZip2Decoder::Run {
   }
 
   Status Write(const BZip2Block &block) {
-    BZip2Rle1 rle(block.bytes.data(), block.size);
-    uint8_t *const buf = self.outBuf_.data();
-    for (size_t n; (n = rle.Fill(buf, self.outBuf_.size())) != 0;) {
+    BZip2Rle1 rle(block.bytes.get(), block.size);
+    uint8_t *const buf = self.outBuf_.get();
+    for (size_t n; (n = rle.Fill(buf, kOutBufSize)) != 0;) {
       bool beyond = false;
       if (options.outSize && n > *options.outSize - written) {
         n = size_t(*options.outSize - written);
@@ -130,7 +130,7 @@ BZip2DecodeResult BZip2Decoder::Decode(ByteSource *in, ByteSink *out, ProgressSi
   Status s = reader_.Init(in, options.inBufSize);
   try {
     if (!blockReader_) blockReader_ = std::make_unique<BZip2BlockReader>();
-    if (outBuf_.size() != kOutBufSize) outBuf_.assign(kOutBufSize, 0);
+    if (!outBuf_) outBuf_.reset(new uint8_t[kOutBufSize]);
     if (s == kStatusOk) s = DecodeStreams(run);
   } catch (const std::bad_alloc &) {
     s = kStatusOutOfMemory;

@@ -56,7 +56,7 @@ private:
   BZip2BitReader reader_;
   std::unique_ptr<BZip2BlockReader> blockReader_;
   std::vector<std::unique_ptr<Job>> spare_;  // finished jobs, their buffers kept for the next blocks
-  std::vector<uint8_t> outBuf_;
+  std::unique_ptr<uint8_t[]> outBuf_;
 };
 
 } // namespace selvane::core
