@@ -90,7 +90,7 @@ void MakePpmd(const fs::path &root) {
 void MakeBZip2(const fs::path &root) {
   Corpus corpus(root, "bzip2");
   const std::string small = MixedData(3000, 7), runs = std::string(500, 'r') + "abcd" + std::string(70, 's');
-  const std::string big = MixedData(230000, 8);
+  const std::string big = MixedData(120000, 8);
   AddFlagVariants(corpus, {}, uint32_t(small.size()), EncodeBZip2(small, 1));
   AddFlagVariants(corpus, {}, uint32_t(big.size()), EncodeBZip2(big, 1));
   AddFlagVariants(corpus, {}, uint32_t(small.size() + runs.size()), EncodeBZip2(small, 9) + EncodeBZip2(runs, 2));
