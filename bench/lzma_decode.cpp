@@ -8,18 +8,19 @@
 #include <lzma.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "Lzma2Blocks.h"
+#include "PeerComparison.h"
 #include "codecs/core/Lzma2MtDecoder.h"
 #include "codecs/core/LzmaDecoder.h"
 
 using namespace selvane;
 using namespace selvane::core;
+using selvane::bench::Compare;
 
 namespace {
 
@@ -70,33 +71,6 @@ std::string Encode(const std::string &data, lzma_vli filter, uint32_t dictSize) 
   out.resize(ok ? out.size() - strm.avail_out : 0);
   lzma_end(&strm);
   return out;
-}
-
-constexpr int kRuns = 5;
-
-template <class F>
-double Seconds(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// Medians of the peer's and our times, the two run in turns so that a change
-// of load on the machine hits both alike.
-template <class Peer, class Ours>
-void Compare(const char *name, const char *peerName, Peer peer, Ours ours) {
-  std::vector<double> peerTimes, ourTimes;
-  for (int i = 0; i < kRuns; i++) {
-    peerTimes.push_back(Seconds(peer));
-    ourTimes.push_back(Seconds(ours));
-  }
-  std::printf("RESULT %s %s %.4f %.4f\n", name, peerName, Median(peerTimes), Median(ourTimes));
-  std::fflush(stdout);
 }
 
 // Decodes through a 1 MiB output buffer like a stream coder would.

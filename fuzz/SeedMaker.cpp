@@ -14,6 +14,7 @@
 
 #include "AesFolder.h"
 #include "Bcj2Input.h"
+#include "BZip2Streams.h"
 #include "Bcj2TestEncoder.h"
 #include "CodeLikeData.h"
 #include "DecoderInput.h"
@@ -86,6 +87,16 @@ void MakePpmd(const fs::path &root) {
     AddFlagVariants(corpus, props, uint32_t(data.size()), Ppmd7Encode(data, order, mem, false), true);
     AddFlagVariants(corpus, props, uint32_t(data.size()), Ppmd7Encode(data, order, mem, true));
   }
+}
+
+// Streams of one and several blocks, and two streams one after the other.
+void MakeBZip2(const fs::path &root) {
+  Corpus corpus(root, "bzip2");
+  const std::string small = MixedData(3000, 7), runs = std::string(500, 'r') + "abcd" + std::string(70, 's');
+  const std::string big = MixedData(120000, 8);
+  AddFlagVariants(corpus, {}, uint32_t(small.size()), EncodeBZip2(small, 1));
+  AddFlagVariants(corpus, {}, uint32_t(big.size()), EncodeBZip2(big, 1));
+  AddFlagVariants(corpus, {}, uint32_t(small.size() + runs.size()), EncodeBZip2(small, 9) + EncodeBZip2(runs, 2));
 }
 
 void MakeBcj2(const fs::path &root) {
@@ -220,6 +231,7 @@ int main(int argc, char **argv) {
   MakeLzma(root);
   MakeLzma2(root);
   MakePpmd(root);
+  MakeBZip2(root);
   MakeBcj2(root);
   MakeFilters(root);
   MakeAes(root);

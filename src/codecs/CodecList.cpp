@@ -3,6 +3,7 @@
 // table itself calls this list, every listed coder is linked into the program
 // (a self-registering file in a static library could be dropped by the
 // linker), and the order never depends on static-initialisation order.
+#include "codecs/BZip2Coder.h"
 #include "codecs/Bcj2Coder.h"
 #include "codecs/BcjCoder.h"
 #include "codecs/BranchCoder.h"
@@ -36,6 +37,7 @@ const CodecRecord kBuiltinCodecs[] = {
     {&CreateCodec<NCompress::NLzma::CDecoder, ICompressCoder>, nullptr, 0x030101, "LZMA", 1, false},
     {&CreateCodec<NCompress::NPpmd::CDecoder, ICompressCoder>, nullptr, 0x030401, "PPMD", 1, false},
     {&CreateCodec<NCrypto::N7z::CDecoder, ICompressFilter>, nullptr, 0x06F10701, "7zAES", 1, true},
+    {&CreateCodec<NCompress::NBZip2::CDecoder, ICompressCoder>, nullptr, 0x040202, "BZip2", 1, false},
 };
 
 

@@ -22,6 +22,7 @@ inline const std::vector<uint8_t> kLzma2 = {0x21};
 inline const std::vector<uint8_t> kBcj = {0x03, 0x03, 0x01, 0x03};
 inline const std::vector<uint8_t> kBcj2 = {0x03, 0x03, 0x01, 0x1B};
 inline const std::vector<uint8_t> kAes = {0x06, 0xF1, 0x07, 0x01};
+inline const std::vector<uint8_t> kBZip2 = {0x04, 0x02, 0x02};
 } // namespace method
 
 enum class Method { kCopy, kLzma, kLzma2 };

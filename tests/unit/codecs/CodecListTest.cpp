@@ -17,6 +17,7 @@ TEST(CodecList, EveryRowCreatesItsDecoderKind) {
       {0x03030501, true, 1},  {0x03030701, true, 1}, {0x03030805, true, 1}, {0x00, false, 1},
       {0x03, true, 1},        {0x21, false, 1},      {0x030101, false, 1},  {0x030401, false, 1},
       {0x06F10701, true, 1},
+      {0x040202, false, 1},
   };
   for (const Row &row : rows) {
     MethodCoder created;

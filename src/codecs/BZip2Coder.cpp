@@ -1,0 +1,35 @@
+// Result selection of the BZip2 decoder: a failing stream call's own code
+// comes first, then the core's status, then the finish-mode size checks.
+#include "codecs/BZip2Coder.h"
+
+#include "codecs/CoreStatus.h"
+#include "codecs/OutputAdapter.h"
+#include "codecs/ProgressAdapter.h"
+#include "codecs/SequentialInAdapter.h"
+
+namespace selvane::NCompress::NBZip2 {
+
+HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outStream, const uint64_t *inSize,
+                       const uint64_t *outSize, ICompressProgressInfo *progress) {
+  SequentialInAdapter in(inStream);
+  OutputAdapter out(outStream);
+  ProgressAdapter progressAdapter(progress);
+  core::BZip2DecodeOptions options;
+  options.numThreads = numThreads_;
+  options.memLimit = memLimit_;
+  options.outSize = outSize;
+  options.finishMode = finishMode_;
+  const core::BZip2DecodeResult res = core_.Decode(&in, &out, progress ? &progressAdapter : nullptr, options);
+  inProcessed_ = res.inProcessed;
+
+  if (progressAdapter.LastResult() != kOk) return progressAdapter.LastResult();
+  if (out.LastResult() != kOk) return out.LastResult();
+  if (res.status == core::kStatusReadError && in.LastResult() != kOk) return in.LastResult();
+  core::Status status = res.status;
+  if (status == core::kStatusOk && finishMode_ &&
+      ((inSize && *inSize != inProcessed_) || (outSize && *outSize != out.Written())))
+    status = core::kStatusDataError;
+  return ResultFromCoreStatus(status);
+}
+
+} // namespace selvane::NCompress::NBZip2
