@@ -13,6 +13,7 @@
 #include "codecs/LzmaCoder.h"
 #include "codecs/PpmdCoder.h"
 #include "codecs/SevenZipAesCoder.h"
+#include "codecs/ZstdCoder.h"
 
 namespace selvane {
 
@@ -36,6 +37,7 @@ const CodecRecord kBuiltinCodecs[] = {
     {&CreateCodec<NCompress::NLzma::CDecoder, ICompressCoder>, nullptr, 0x030101, "LZMA", 1, false},
     {&CreateCodec<NCompress::NPpmd::CDecoder, ICompressCoder>, nullptr, 0x030401, "PPMD", 1, false},
     {&CreateCodec<NCrypto::N7z::CDecoder, ICompressFilter>, nullptr, 0x06F10701, "7zAES", 1, true},
+    {&CreateCodec<NCompress::NZstd::CDecoder, ICompressCoder>, nullptr, 0x04F71101, "ZSTD", 1, false},
 };
 
 
