@@ -113,7 +113,10 @@ Status ZstdDecoder::DecodeFrame(const ZstdFrameHeader &header) {
     last = blockHeader & 1;
     const unsigned type = (blockHeader >> 1) & 3;
     const size_t blockSize = blockHeader >> 3;
-    if (type == 3 || blockSize > blockMax) return kStatusDataError;
+    // The window bounds what a block produces (checked as it decodes); the
+    // packed size of a compressed block only by the absolute block limit,
+    // since tiny frames may pack a few bytes in more than they unpack to.
+    if (type == 3 || blockSize > kBlockMax) return kStatusDataError;
     const size_t contentSize = type == kRleBlock ? 1 : blockSize;
     st = input_.Fill(3 + contentSize);
     if (st != kStatusOk) return st;
