@@ -124,8 +124,8 @@ Status ZstdDecoder::DecodeFrame(const ZstdFrameHeader &header) {
     input_.Consume(3);
 
     const size_t room = size_t(std::min<uint64_t>(blockMax, frameCap - frameProduced));
-    if (bufCapacity_ - pos_ < room) {
-      st = Flush(header.hasChecksum);
+    if (bufCapacity_ - pos_ < room && pos_ > 0) {
+      st = Flush(pos_ - 1, header.hasChecksum);
       if (st != kStatusOk) return st;
       Compact(header.windowSize);
     }
@@ -134,13 +134,16 @@ Status ZstdDecoder::DecodeFrame(const ZstdFrameHeader &header) {
     if (st != kStatusOk) return st;
     input_.Consume(contentSize);
     frameProduced += pos_ - before;
-    if (last || pos_ - flushed_ >= kFlushStep) {
-      st = Flush(header.hasChecksum);
+    // The last byte stays back until the frame has proved whole, so a
+    // damaged frame never completes the output it belongs to.
+    if (pos_ - flushed_ > kFlushStep) {
+      st = Flush(pos_ - 1, header.hasChecksum);
       if (st != kStatusOk) return st;
     }
   }
   if (header.hasContentSize && frameProduced != header.contentSize) return kStatusDataError;
   if (header.hasChecksum) {
+    checksum_.Update(buf_ + flushed_, pos_ - flushed_);
     st = input_.Fill(4);
     if (st != kStatusOk) return st;
     if (input_.Available() < 4) return kStatusInputEof;
@@ -148,7 +151,7 @@ Status ZstdDecoder::DecodeFrame(const ZstdFrameHeader &header) {
     input_.Consume(4);
     if (!match) return kStatusChecksumError;
   }
-  return kStatusOk;
+  return Flush(pos_, false);
 }
 
 Status ZstdDecoder::DecodeBlock(unsigned type, size_t blockSize, size_t room, uint64_t window) {
@@ -175,19 +178,22 @@ Status ZstdDecoder::DecodeBlock(unsigned type, size_t blockSize, size_t room, ui
 }
 
 void ZstdDecoder::Compact(uint64_t window) {
-  const size_t keep = size_t(std::min<uint64_t>(window, pos_ - historyStart_));
-  std::memmove(buf_, buf_ + pos_ - keep, keep);
-  pos_ = flushed_ = keep;
-  historyStart_ = 0;
+  // The bytes not yet written stay, even beyond the window.
+  const size_t keep = size_t(std::max<uint64_t>(std::min<uint64_t>(window, pos_ - historyStart_), pos_ - flushed_));
+  const size_t shift = pos_ - keep;
+  std::memmove(buf_, buf_ + shift, keep);
+  pos_ = keep;
+  flushed_ -= shift;
+  historyStart_ = historyStart_ > shift ? historyStart_ - shift : 0;
 }
 
-Status ZstdDecoder::Flush(bool hash) {
-  const size_t size = pos_ - flushed_;
-  if (size == 0) return kStatusOk;
+Status ZstdDecoder::Flush(size_t end, bool hash) {
+  if (end <= flushed_) return kStatusOk;
+  const size_t size = end - flushed_;
   const uint8_t *data = buf_ + flushed_;
   if (hash) checksum_.Update(data, size);
   if (sink_->Write(data, size) != size) return kStatusWriteError;
-  flushed_ = pos_;
+  flushed_ = end;
   produced_ += size;
   if (progress_) {
     const int st = progress_->Progress(input_.Processed(), produced_);

@@ -41,7 +41,8 @@ private:
   Status PrepareBuffer(uint64_t history, uint64_t frameCap);
   Status DecodeBlock(unsigned type, size_t blockSize, size_t room, uint64_t window);
   void Compact(uint64_t window);
-  Status Flush(bool hash);
+  // Hands the bytes up to `end` to the sink, hashing them first if asked.
+  Status Flush(size_t end, bool hash);
 
   ZstdInput input_;
   ByteSink *sink_ = nullptr;

@@ -117,7 +117,11 @@ TEST(ZstdCoder, DamagedStreamsEndInDataOrChecksumErrors) {
   const uint64_t size = data.size();
   std::string badChecksum = packed;
   badChecksum.back() ^= 0x40;
-  EXPECT_EQ(Decode(badChecksum, &size).result, kFalse);
+  const CoderRun checksumRun = Decode(badChecksum, &size);
+  EXPECT_EQ(checksumRun.result, kFalse);
+  // The frame's last byte is held back until its checksum is proven, so the
+  // output never looks complete.
+  EXPECT_LT(checksumRun.output.size(), data.size());
 
   // Truncated anywhere: never a success, never more output than the data.
   for (size_t cut : {size_t(0), size_t(3), size_t(5), size_t(9), packed.size() / 3, packed.size() - 5,
