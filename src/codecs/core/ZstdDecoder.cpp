@@ -17,7 +17,7 @@ constexpr size_t kBlockMax = size_t{1} << 17;
 constexpr size_t kScratch = 32;  // wide copies write up to this past a block's limit
 // Room for new blocks beyond the window, at least: a smaller one would move
 // the window more often than it decodes.
-constexpr uint64_t kMinRoom = uint64_t{4} << 20;
+constexpr uint64_t kMinRoom = uint64_t{8} << 20;
 constexpr size_t kFlushStep = size_t{1} << 20;
 
 enum BlockType { kRawBlock = 0, kRleBlock = 1, kCompressedBlock = 2 };

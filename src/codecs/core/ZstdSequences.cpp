@@ -198,7 +198,7 @@ Status ZstdSequences::Decode(const uint8_t *src, size_t size, const ZstdLiterals
   return Execute(bits, count, literals, out);
 }
 
-Status ZstdSequences::Execute(ZstdBitReader &bits, uint32_t count, const ZstdLiterals &literals,
+Status ZstdSequences::Execute(ZstdBitReader bits, uint32_t count, const ZstdLiterals &literals,
                               ZstdBlockOutput *out) {
   const ZstdSequenceRow *const llRows = tables_[kLiteralLengths].rows;
   const ZstdSequenceRow *const ofRows = tables_[kOffsets].rows;
@@ -214,48 +214,61 @@ Status ZstdSequences::Execute(ZstdBitReader &bits, uint32_t count, const ZstdLit
   const uint8_t *const historyStart = out->historyStart;
   const uint64_t window = out->window;
 
-  for (uint32_t n = count;; ) {
+  // Commands are decoded a few ahead of their execution, and the bytes each
+  // match will read are fetched into the cache meanwhile: far matches in a
+  // large window would otherwise stall on memory one by one.
+  struct Command {
+    size_t literalLength, matchLength, offset;  // offset 0: invalid
+  };
+  constexpr uint32_t kAhead = 8;
+  Command ahead[kAhead];
+  uintptr_t plannedPos = uintptr_t(op);
+  const uint32_t lead = count < kAhead ? count : kAhead;
+  for (uint32_t step = 0, decoded = 0; step < count + lead; ++step) {
+    if (step >= lead) {
+      const Command c = ahead[(step - lead) % kAhead];
+      if (c.literalLength > size_t(litEnd - lit) || c.literalLength + c.matchLength > size_t(limit - op))
+        return kStatusDataError;
+      WideCopy(op, lit, c.literalLength);
+      op += c.literalLength;
+      lit += c.literalLength;
+      // Offset 0 wraps to the largest value and fails too.
+      if (c.offset - 1 >= size_t(op - historyStart) || c.offset > window) return kStatusDataError;
+      CopyMatch(op, c.offset, c.matchLength);
+      op += c.matchLength;
+    }
+    if (decoded == count) continue;
     bits.Refill();
     const ZstdSequenceRow ll = llRows[llState];
     const ZstdSequenceRow of = ofRows[ofState];
     const ZstdSequenceRow ml = mlRows[mlState];
     const unsigned extra = of.extraBits + ml.extraBits + ll.extraBits;
-    uint32_t offsetValue = of.baseValue + bits.Read(of.extraBits);
+    const uint32_t offsetValue = of.baseValue + bits.Read(of.extraBits);
     if (extra > 57) bits.Refill();
-    const size_t matchLength = ml.baseValue + bits.Read(ml.extraBits);
-    const size_t literalLength = ll.baseValue + bits.Read(ll.extraBits);
-
-    size_t offset;
+    Command &c = ahead[decoded % kAhead];
+    c.matchLength = ml.baseValue + bits.Read(ml.extraBits);
+    c.literalLength = ll.baseValue + bits.Read(ll.extraBits);
     if (offsetValue > 3) {
-      offset = offsetValue - 3;
+      c.offset = offsetValue - 3;
       rep2 = rep1;
       rep1 = rep0;
-      rep0 = uint32_t(offset);
+      rep0 = uint32_t(c.offset);
     } else {
       // With no literals before the match, the repeat codes shift by one and
       // code 3 means the most recent offset minus one.
-      const unsigned index = offsetValue - (literalLength != 0);
-      if (index == 0) {
-        offset = rep0;
-      } else {
-        offset = index == 1 ? rep1 : index == 2 ? rep2 : rep0 - 1;
-        if (offset == 0) return kStatusDataError;
+      const unsigned index = offsetValue - (c.literalLength != 0);
+      if (index != 0) {
+        const uint32_t picked = index == 1 ? rep1 : index == 2 ? rep2 : rep0 - 1;
         if (index != 1) rep2 = rep1;
         rep1 = rep0;
-        rep0 = uint32_t(offset);
+        rep0 = picked;
       }
+      c.offset = rep0;
     }
-
-    if (literalLength > size_t(litEnd - lit) || literalLength + matchLength > size_t(limit - op))
-      return kStatusDataError;
-    WideCopy(op, lit, literalLength);
-    op += literalLength;
-    lit += literalLength;
-    if (offset > size_t(op - historyStart) || offset > window) return kStatusDataError;
-    CopyMatch(op, offset, matchLength);
-    op += matchLength;
-
-    if (--n == 0) break;
+    plannedPos += c.literalLength;
+    __builtin_prefetch(reinterpret_cast<const void *>(plannedPos - c.offset));
+    plannedPos += c.matchLength;
+    if (++decoded == count) continue;
     if (extra > 31) bits.Refill();
     llState = ll.nextBase + bits.Read(ll.nbBits);
     mlState = ml.nextBase + bits.Read(ml.nbBits);

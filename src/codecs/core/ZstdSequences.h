@@ -52,7 +52,9 @@ private:
 
   Status ReadTable(Kind kind, unsigned mode, const uint8_t *src, size_t size, size_t *used);
   void FillRows(Kind kind, const FseDistribution &dist, ZstdSequenceRow *rows) const;
-  Status Execute(ZstdBitReader &bits, uint32_t count, const ZstdLiterals &literals, ZstdBlockOutput *out);
+  // The reader is a copy, so that its state stays in registers while the
+  // loop stores output bytes (which could alias anything reached by pointer).
+  Status Execute(ZstdBitReader bits, uint32_t count, const ZstdLiterals &literals, ZstdBlockOutput *out);
 
   Table tables_[kKindCount];
   ZstdSequenceRow predefined_[kKindCount][1u << 6];
