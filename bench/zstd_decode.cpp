@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreStreams.h"
 #include "LzmaStreams.h"
 #include "ZstdStreams.h"
 #include "codecs/core/ZstdDecoder.h"
@@ -49,33 +50,9 @@ size_t LibzstdDecode(ZSTD_DCtx *ctx, const std::string &packed, std::vector<char
   return total;
 }
 
-class MemSource final : public ByteSource {
-public:
-  explicit MemSource(const std::string &s) : s_(s) {}
-  int Read(void *buf, size_t *size) override {
-    *size = std::min(*size, s_.size() - pos_);
-    s_.copy(static_cast<char *>(buf), *size, pos_);
-    pos_ += *size;
-    return kStatusOk;
-  }
-
-private:
-  const std::string &s_;
-  size_t pos_ = 0;
-};
-
-class CountSink final : public ByteSink {
-public:
-  size_t Write(const void *, size_t size) override {
-    total += size;
-    return size;
-  }
-  uint64_t total = 0;
-};
-
 size_t OurDecode(ZstdDecoder &dec, const std::string &packed) {
-  MemSource src(packed);
-  CountSink sink;
+  test::StringByteSource src(packed);
+  test::StringByteSink sink(false);
   return dec.Decode(&src, &sink, ZstdDecoder::kNoLimit, nullptr) == kStatusOk ? sink.total : 0;
 }
 

@@ -8,41 +8,20 @@
 #include <algorithm>
 #include <string>
 
+#include "CoreStreams.h"
 #include "ZstdStreams.h"
 #include "codecs/core/ZstdDecoder.h"
 
 using namespace selvane::core;
+using selvane::test::StringByteSink;
+using selvane::test::StringByteSource;
 using selvane::test::ZstdDecompressOracle;
 
 namespace {
 
-class StringSource final : public ByteSource {
-public:
-  explicit StringSource(const std::string &s) : s_(s) {}
-  int Read(void *buf, size_t *size) override {
-    *size = std::min(*size, s_.size() - pos_);
-    s_.copy(static_cast<char *>(buf), *size, pos_);
-    pos_ += *size;
-    return kStatusOk;
-  }
-
-private:
-  const std::string &s_;
-  size_t pos_ = 0;
-};
-
-class StringSink final : public ByteSink {
-public:
-  size_t Write(const void *data, size_t size) override {
-    out.append(static_cast<const char *>(data), size);
-    return size;
-  }
-  std::string out;
-};
-
 Status DecodeFrames(const std::string &frames, std::string *out) {
-  StringSource in(frames);
-  StringSink sink;
+  StringByteSource in(frames);
+  StringByteSink sink;
   ZstdDecoder decoder;
   const Status st = decoder.Decode(&in, &sink, ZstdDecoder::kNoLimit, nullptr);
   *out = sink.out;
