@@ -11,7 +11,7 @@ namespace selvane::core {
 
 class ZstdInput {
 public:
-  static constexpr size_t kCapacity = size_t{1} << 20;
+  static constexpr size_t kCapacity = size_t{1} << 18;  // two largest blocks
   static constexpr size_t kScratch = 32;
 
   ZstdInput() = default;
