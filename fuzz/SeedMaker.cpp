@@ -24,6 +24,7 @@
 #include "InstallerBuild.h"
 #include "SevenZipWriter.h"
 #include "installer/config/DefaultConfiguration.h"
+#include "ZstdStreams.h"
 
 using namespace selvane::fuzz;
 using namespace selvane::test;
@@ -220,6 +221,16 @@ void MakeConfiguration(const fs::path &root) {
   corpus.Add(config.Document());
 }
 
+// Frames of every block and literal kind libzstd writes, alone and in runs.
+void MakeZstd(const fs::path &root) {
+  Corpus corpus(root, "zstd");
+  const std::string text = MixedData(20000, 5), noise = Str(MakeCodeLike(CodeKind::kX86, 3000, 6));
+  const std::string frames = ZstdCompress(text, {19}) + ZstdCompress(noise, {1, false, false}) +
+                             ZstdCompress(std::string(5000, 'z'), {3, true, false});
+  AddFlagVariants(corpus, {1, 5, 3, 0, 0}, uint32_t(text.size() + noise.size() + 5000), frames);
+  AddFlagVariants(corpus, {}, uint32_t(text.size()), ZstdCompress(text, {3, true, true, 10}));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -235,6 +246,7 @@ int main(int argc, char **argv) {
   MakeBcj2(root);
   MakeFilters(root);
   MakeAes(root);
+  MakeZstd(root);
   MakeArchiveCorpora(root);
   MakeConfiguration(root);
   return 0;

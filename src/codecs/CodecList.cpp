@@ -14,6 +14,7 @@
 #include "codecs/LzmaCoder.h"
 #include "codecs/PpmdCoder.h"
 #include "codecs/SevenZipAesCoder.h"
+#include "codecs/ZstdCoder.h"
 
 namespace selvane {
 
@@ -38,6 +39,7 @@ const CodecRecord kBuiltinCodecs[] = {
     {&CreateCodec<NCompress::NPpmd::CDecoder, ICompressCoder>, nullptr, 0x030401, "PPMD", 1, false},
     {&CreateCodec<NCrypto::N7z::CDecoder, ICompressFilter>, nullptr, 0x06F10701, "7zAES", 1, true},
     {&CreateCodec<NCompress::NBZip2::CDecoder, ICompressCoder>, nullptr, 0x040202, "BZip2", 1, false},
+    {&CreateCodec<NCompress::NZstd::CDecoder, ICompressCoder>, nullptr, 0x04F71101, "ZSTD", 1, false},
 };
 
 

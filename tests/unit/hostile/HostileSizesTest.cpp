@@ -11,6 +11,7 @@ using namespace selvane::test;
 namespace {
 
 const std::vector<uint8_t> kPpmd = {0x03, 0x04, 0x01};
+const std::vector<uint8_t> kZstd = {0x04, 0xF7, 0x11, 0x01};
 
 const std::string &OneKibibyte() {
   static const std::string data = MixedData(1024, 5);
@@ -59,6 +60,14 @@ std::string PpmdArchive(uint8_t order, uint32_t memory) {
   return OneCoderArchive(kPpmd, PpmdProps(order, memory), packed, OneKibibyte());
 }
 
+// One Zstandard frame of `descriptor` and its following header bytes, then
+// OneKibibyte() as a raw block.
+std::string ZstdArchive(const std::string &header) {
+  const std::string block = {char(1 | (1024 << 3 & 0xFF)), char((1024 << 3) >> 8), 0};
+  return OneCoderArchive(kZstd, {1, 5, 3, 0, 0}, std::string("\x28\xB5\x2F\xFD", 4) + header + block + OneKibibyte(),
+                         OneKibibyte());
+}
+
 std::map<std::string, std::string> ManyEmptyFiles() {
   std::map<std::string, std::string> files;
   for (int i = 0; i < 5000; ++i) files["e" + std::to_string(i)] = "";
@@ -101,6 +110,11 @@ const HostileCase kCases[] = {
     {"PpmdModelOneByteBeyondTheLargestIsUnsupported", [](const auto &) { return PpmdArchive(6, 0xFFFFFFDC); }, 2,
      "ERROR: Unsupported Method : d.bin\n", {}},
     {"PpmdOrderBeyondTheLargestIsUnsupported", [](const auto &) { return PpmdArchive(65, 1 << 20); }, 2,
+     "ERROR: Unsupported Method : d.bin\n", {}},
+    {"ZstdWindowOfNearlyFourTebibytesDecodesOneKibibyte",
+     [](const auto &) { return ZstdArchive(std::string("\x00\xFF", 2)); }, 0, "", {{"d.bin", OneKibibyte()}}},
+    {"ZstdFrameNeedingADictionaryIsUnsupported",
+     [](const auto &) { return ZstdArchive(std::string("\x03\x58\x78\x56\x34\x12", 6)); }, 2,
      "ERROR: Unsupported Method : d.bin\n", {}},
     {"ThousandsOfEmptyFilesAreAllCreated",
      [](const auto &) {
