@@ -16,7 +16,8 @@ TEST(CodecList, EveryRowCreatesItsDecoderKind) {
       {0x0303011B, false, 4}, {0x03030103, true, 1}, {0x03030205, true, 1}, {0x03030401, true, 1},
       {0x03030501, true, 1},  {0x03030701, true, 1}, {0x03030805, true, 1}, {0x00, false, 1},
       {0x03, true, 1},        {0x21, false, 1},      {0x030101, false, 1},  {0x030401, false, 1},
-      {0x06F10701, true, 1},
+      {0x06F10701, true, 1},  {0x0A, true, 1},       {0x0B, true, 1},       {0x040108, false, 1},
+      {0x040109, false, 1},
   };
   for (const Row &row : rows) {
     MethodCoder created;
