@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreChannels.h"
 #include "DeflateStreams.h"
 #include "LzmaStreams.h"
 #include "PeerComparison.h"
@@ -37,31 +38,6 @@ size_t ZlibInflate(const std::string &packed, std::vector<uint8_t> &out) {
   return ret == Z_STREAM_END ? total : 0;
 }
 
-// Hands out the packed stream from memory, as much as asked for.
-class MemSource final : public ByteSource {
-public:
-  explicit MemSource(const std::string &s) : s_(s) {}
-  int Read(void *buf, size_t *size) override {
-    *size = std::min(*size, s_.size() - pos_);
-    s_.copy(static_cast<char *>(buf), *size, pos_);
-    pos_ += *size;
-    return kStatusOk;
-  }
-
-private:
-  const std::string &s_;
-  size_t pos_ = 0;
-};
-
-class CountSink final : public ByteSink {
-public:
-  size_t Write(const void *, size_t size) override {
-    total += size;
-    return size;
-  }
-  uint64_t total = 0;
-};
-
 } // namespace
 
 int main() {
@@ -74,8 +50,8 @@ int main() {
   bench::Compare(
       "deflate-decode", "zlib", [&] { ok = ZlibInflate(packed, buf) == kSize && ok; },
       [&] {
-        MemSource src(packed);
-        CountSink sink;
+        test::StringSource src(packed);
+        test::CountingSink sink;
         ok = dec.Decode(&src, &sink, DeflateLimits{}, nullptr) == kStatusOk && sink.total == kSize && ok;
       });
   if (!ok) {
