@@ -20,11 +20,8 @@ constexpr size_t kInBufSize = 0x10000;
 constexpr size_t kFastInput = 32;      // two refills of at most 8 bytes each, with margin
 constexpr size_t kChunk = 0x40000;     // output written per flush
 constexpr size_t kCopyOvershoot = 16;  // wide match copies may run this far past the end
-constexpr size_t kMaxMatch = 0x10002;  // Deflate64's longest; Deflate's is 258
-
-// Behind the flush point: room for the longest match (Deflate64's, so the
-// size does not depend on the variant) and a wide copy's overshoot.
-constexpr size_t OutBufferSize(size_t window) { return window + kChunk + kMaxMatch + kCopyOvershoot; }
+constexpr size_t kMaxMatch = 258;
+constexpr size_t kMaxMatch64 = 0x10002;
 
 constexpr unsigned kLitRootBits = 10;
 constexpr unsigned kDistRootBits = 8;
@@ -112,13 +109,26 @@ DeflateDecoder::DeflateDecoder(DeflateVariant variant)
 
 DeflateDecoder::~DeflateDecoder() {
   PageFree(in_, kInBufSize);
-  PageFree(out_, OutBufferSize(window_));
+  PageFree(out_, outCapacity_);
   PlainFree(litTable_);
 }
 
-Status DeflateDecoder::Allocate() {
+Status DeflateDecoder::Allocate(const DeflateLimits &limits) {
   if (!in_) in_ = static_cast<uint8_t *>(PageAlloc(kInBufSize));
-  if (!out_) out_ = static_cast<uint8_t *>(PageAlloc(OutBufferSize(window_)));
+  // Decoding stops at the output limit, which never lies beyond the flush
+  // point nor beyond one byte past the output size; behind it goes the
+  // longest match and a wide copy's overshoot.
+  size_t reach = window_ + kChunk;
+  if (limits.outSize && *limits.outSize < reach) reach = static_cast<size_t>(*limits.outSize) + 1;
+  const size_t needed = reach + (deflate64_ ? kMaxMatch64 : kMaxMatch) + kCopyOvershoot;
+  if (out_ && outCapacity_ < needed) {
+    PageFree(out_, outCapacity_);
+    out_ = nullptr;
+  }
+  if (!out_) {
+    out_ = static_cast<uint8_t *>(PageAlloc(needed));
+    outCapacity_ = out_ ? needed : 0;
+  }
   if (!litTable_) litTable_ = static_cast<uint32_t *>(PlainAlloc((kLitCapacity + kDistCapacity) * sizeof(uint32_t)));
   if (!in_ || !out_ || !litTable_) return kStatusOutOfMemory;
   distTable_ = litTable_ + kLitCapacity;
@@ -442,7 +452,7 @@ Status DeflateDecoder::Flush(ProgressSink *progress) {
 
 Status DeflateDecoder::Decode(ByteSource *source, ByteSink *sink, const DeflateLimits &limits,
                               ProgressSink *progress) {
-  Status status = Allocate();
+  Status status = Allocate(limits);
   if (status != kStatusOk) return status;
   source_ = source;
   sink_ = sink;

@@ -36,7 +36,8 @@ public:
   // ends before its output size), kStatusInputEof when the input ends inside
   // the stream, kStatusWriteError when the sink takes less than offered, a
   // progress or read failure's status as given. The buffers are allocated on
-  // the first call and kept for later streams.
+  // the first call (the output buffer no larger than the output size needs)
+  // and kept for later streams.
   Status Decode(ByteSource *source, ByteSink *sink, const DeflateLimits &limits, ProgressSink *progress);
 
   // Packed bytes that the stream took, up to the byte that holds its last bit.
@@ -47,7 +48,7 @@ private:
   // Why the symbol loop returned.
   enum class Stop { kBlockEnd, kOutputFull, kNeedInput, kInputEnded, kError };
 
-  Status Allocate();
+  Status Allocate(const DeflateLimits &limits);
   void Reset(const DeflateLimits &limits);
   Status Run(ProgressSink *progress);
   // Reads until kFastInput bytes are buffered or the input has ended.
@@ -78,6 +79,7 @@ private:
   ByteSink *sink_ = nullptr;
   uint8_t *in_ = nullptr;    // input buffer
   uint8_t *out_ = nullptr;   // window, then output, then match slack
+  size_t outCapacity_ = 0;
   uint32_t *litTable_ = nullptr;
   uint32_t *distTable_ = nullptr;
 

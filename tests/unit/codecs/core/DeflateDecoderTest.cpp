@@ -175,6 +175,24 @@ TEST(DeflateDecoder, OutputSizeCutsOrMustBeMetExactly) {
   EXPECT_TRUE(d.out.empty());
 }
 
+// The output buffer is sized for the first stream's small output, then must
+// grow for a larger one.
+TEST(DeflateDecoder, OneDecoderServesASmallStreamThenALargeOne) {
+  DeflateDecoder dec(DeflateVariant::kDeflate64);
+  for (size_t size : {size_t{10}, size_t{900000}, size_t{10}}) {
+    const std::string plain = MixedData(size, static_cast<uint32_t>(size));
+    const std::string packed = test::EncodeDeflate64Fixed(plain);
+    const uint64_t outSize = size;
+    StringSource in(packed);
+    StringSink out;
+    DeflateLimits limits;
+    limits.outSize = &outSize;
+    limits.finishExact = true;
+    ASSERT_EQ(dec.Decode(&in, &out, limits, nullptr), kStatusOk) << size;
+    EXPECT_EQ(out.out, plain) << size;
+  }
+}
+
 TEST(DeflateDecoder, TruncatedStreamsEndAsInputEndedAtEveryCut) {
   const std::string plain = MixedData(20000, 6);
   for (int level : {0, 1, 9}) {
