@@ -18,10 +18,12 @@
 #include "Bcj2TestEncoder.h"
 #include "CodeLikeData.h"
 #include "DecoderInput.h"
+#include "DeflateStreams.h"
 #include "LzmaFilterOracle.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
 #include "InstallerBuild.h"
+#include "RiscVTestEncoder.h"
 #include "SevenZipWriter.h"
 #include "installer/config/DefaultConfiguration.h"
 #include "ZstdStreams.h"
@@ -127,6 +129,24 @@ void MakeFilters(const fs::path &root) {
   }
   const std::vector<uint8_t> plain = Vec(MixedData(5000, 7));
   AddFlagVariants(corpus, {6, 3}, uint32_t(plain.size()), Str(FilterWithLiblzma(plain, LZMA_FILTER_DELTA, 4)));
+  // ARM64 with a start offset, RISC-V from our own encoder.
+  const std::vector<uint8_t> arm64 = MakeCodeLike(CodeKind::kArm64, 5003, 7);
+  AddFlagVariants(corpus, {7, 0x00, 0x10, 0, 0}, uint32_t(arm64.size()),
+                  Str(FilterWithLiblzma(arm64, LZMA_FILTER_ARM64, 1, 0x1000)));
+  const std::vector<uint8_t> riscv = MakeCodeLike(CodeKind::kRiscV, 5003, 8);
+  std::vector<uint8_t> riscvFiltered = riscv;
+  EncodeBranchRiscV(riscvFiltered.data(), riscvFiltered.size(), 0);
+  AddFlagVariants(corpus, {8}, uint32_t(riscv.size()), Str(riscvFiltered));
+}
+
+void MakeDeflate(const fs::path &root) {
+  Corpus corpus(root, "deflate");
+  const std::string plain = MixedData(20000, 12);
+  // Stored, fixed, dynamic and Huffman-only blocks; then Deflate64.
+  for (const auto &[level, strategy] : {std::pair{0, 0}, std::pair{6, 4}, std::pair{6, 0}, std::pair{6, 2}})
+    AddFlagVariants(corpus, {0}, uint32_t(plain.size()), DeflateWithZlib(plain, level, strategy));
+  const std::string repeated = plain + plain + plain + plain;
+  AddFlagVariants(corpus, {1}, uint32_t(repeated.size()), EncodeDeflate64Fixed(repeated, 500));
 }
 
 void MakeAes(const fs::path &root) {
@@ -247,6 +267,7 @@ int main(int argc, char **argv) {
   MakeFilters(root);
   MakeAes(root);
   MakeZstd(root);
+  MakeDeflate(root);
   MakeArchiveCorpora(root);
   MakeConfiguration(root);
   return 0;

@@ -9,6 +9,7 @@
 #include "codecs/BranchCoder.h"
 #include "codecs/CodecTable.h"
 #include "codecs/CopyCoder.h"
+#include "codecs/DeflateCoder.h"
 #include "codecs/DeltaCoder.h"
 #include "codecs/Lzma2Coder.h"
 #include "codecs/LzmaCoder.h"
@@ -40,6 +41,11 @@ const CodecRecord kBuiltinCodecs[] = {
     {&CreateCodec<NCrypto::N7z::CDecoder, ICompressFilter>, nullptr, 0x06F10701, "7zAES", 1, true},
     {&CreateCodec<NCompress::NBZip2::CDecoder, ICompressCoder>, nullptr, 0x040202, "BZip2", 1, false},
     {&CreateCodec<NCompress::NZstd::CDecoder, ICompressCoder>, nullptr, 0x04F71101, "ZSTD", 1, false},
+    {&NCompress::NBranch::CreateOffsetDecoder<core::DecodeBranchArm64, 4>, nullptr, 0x0A, "ARM64", 1, true},
+    {&NCompress::NBranch::CreateOffsetDecoder<core::DecodeBranchRiscV, 2>, nullptr, 0x0B, "RISCV", 1, true},
+    {&NCompress::NDeflate::CreateDecoder<core::DeflateVariant::kDeflate>, nullptr, 0x040108, "Deflate", 1, false},
+    {&NCompress::NDeflate::CreateDecoder<core::DeflateVariant::kDeflate64>, nullptr, 0x040109, "Deflate64", 1,
+     false},
 };
 
 

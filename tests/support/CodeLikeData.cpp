@@ -57,6 +57,52 @@ void SetBits(uint8_t *bundle, unsigned bitPos, unsigned count, uint32_t value) {
   }
 }
 
+void PutLe32(uint8_t *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// ARM64: BL, and ADRP with page offsets inside and outside the +/-512 MiB
+// that the filter converts.
+void PlantArm64(uint8_t *p, Rng &rng) {
+  const uint32_t rd = rng() & 31;
+  if (rng() % 2) {
+    PutLe32(p, 0x94000000 | (rng() & 0x03FFFFFF));
+    return;
+  }
+  uint32_t field = rng() & 0x1FFFFF;                       // 21-bit page offset
+  if (rng() % 4 != 0) field = rng() % 2 ? (rng() & 0x1FFFF) : 0x1FFFFF - (rng() & 0x1FFFF);
+  PutLe32(p, 0x90000000 | (field & 3) << 29 | (field >> 2) << 5 | rd);
+}
+
+// RISC-V, at any even offset: JAL with rd x1, x5 or another register;
+// AUIPC followed by an instruction that reads its rd (a pair) or not; AUIPC
+// with rd x0 or x2, some of them looking like the filter's converted form.
+void PlantRiscV(uint8_t *p, Rng &rng) {
+  const uint32_t kind = rng() % 6;
+  uint32_t rd = 1 + rng() % 31;
+  if (rd == 2) rd = 5;
+  switch (kind) {
+  case 0:
+    p[0] = 0xEF;
+    p[1] = static_cast<uint8_t>((rng() & 0xF0) | (rng() % 3 == 0 ? rng() & 0x0F : (rng() % 2) * 2));
+    break;
+  case 1:
+  case 2: {
+    PutLe32(p, 0x17 | rd << 7 | (rng() & 0xFFFFF000));
+    const uint32_t rs1 = kind == 1 ? rd : rng() & 31;
+    PutLe32(p + 4, (rng() & 0xFFF07F80) | rs1 << 15 | 0x13);
+    break;
+  }
+  case 3:
+    PutLe32(p, 0x17 | (rng() % 2) * (2u << 7) | (rng() & 0xFFFFF000));
+    break;
+  default:
+    // AUIPC x2 with bits 12-13 set: the converted form's look-alike.
+    PutLe32(p, 0x3117 | (rng() & 0xFFFFC000));
+    break;
+  }
+}
+
 } // namespace
 
 std::vector<uint8_t> MakeCodeLike(CodeKind kind, size_t size, uint32_t seed) {
@@ -94,6 +140,12 @@ std::vector<uint8_t> MakeCodeLike(CodeKind kind, size_t size, uint32_t seed) {
         p[1] |= 0xC0;
       }
     });
+    break;
+  case CodeKind::kArm64:
+    PlantUnits(d, rng, 4, 4, [&](uint8_t *p) { PlantArm64(p, rng); });
+    break;
+  case CodeKind::kRiscV:
+    for (size_t i = 0; i + 8 <= d.size(); i += 2 * (1 + rng() % 6)) PlantRiscV(d.data() + i, rng);
     break;
   case CodeKind::kIa64:
     PlantUnits(d, rng, 16, 16, [&](uint8_t *p) {

@@ -9,7 +9,7 @@
 
 namespace selvane::test {
 
-enum class CodeKind { kX86, kArm, kArmThumb, kPowerPc, kSparc, kIa64 };
+enum class CodeKind { kX86, kArm, kArmThumb, kPowerPc, kSparc, kIa64, kArm64, kRiscV };
 
 std::vector<uint8_t> MakeCodeLike(CodeKind kind, size_t size, uint32_t seed);
 

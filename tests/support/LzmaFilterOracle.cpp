@@ -33,13 +33,16 @@ std::vector<uint8_t> RunRaw(const lzma_filter *filters, bool encode, const std::
 } // namespace
 
 std::vector<uint8_t> FilterWithLiblzma(const std::vector<uint8_t> &plain, uint64_t filterId,
-                                       uint32_t deltaDistance) {
+                                       uint32_t deltaDistance, uint32_t startOffset) {
   lzma_options_lzma lzma2{};
   if (lzma_lzma_preset(&lzma2, 1)) throw std::runtime_error("liblzma preset failed");
   lzma_options_delta delta{};
   delta.type = LZMA_DELTA_TYPE_BYTE;
   delta.dist = deltaDistance;
-  const lzma_filter both[] = {{filterId, filterId == LZMA_FILTER_DELTA ? &delta : nullptr},
+  lzma_options_bcj bcj{};
+  bcj.start_offset = startOffset;
+  void *const options = filterId == LZMA_FILTER_DELTA ? static_cast<void *>(&delta) : &bcj;
+  const lzma_filter both[] = {{filterId, options},
                               {LZMA_FILTER_LZMA2, &lzma2},
                               {LZMA_VLI_UNKNOWN, nullptr}};
   const lzma_filter lzmaOnly[] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};

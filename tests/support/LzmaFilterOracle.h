@@ -9,9 +9,10 @@
 namespace selvane::test {
 
 // `filterId` is one of liblzma's LZMA_FILTER_* IDs; `deltaDistance` is used
-// for LZMA_FILTER_DELTA only.
+// for LZMA_FILTER_DELTA only, `startOffset` (the address of the first byte)
+// for the branch filters only.
 std::vector<uint8_t> FilterWithLiblzma(const std::vector<uint8_t> &plain, uint64_t filterId,
-                                       uint32_t deltaDistance = 1);
+                                       uint32_t deltaDistance = 1, uint32_t startOffset = 0);
 
 // Decodes a raw LZMA2 stream (as packed in a 7z folder) with liblzma.
 std::vector<uint8_t> DecodeRawLzma2(const std::vector<uint8_t> &packed);

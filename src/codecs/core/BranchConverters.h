@@ -27,6 +27,11 @@ size_t DecodeBranchPowerPc(uint8_t *data, size_t size, uint32_t position);
 size_t DecodeBranchSparc(uint8_t *data, size_t size, uint32_t position);
 // IA-64: IP-relative branches inside 16-byte bundles.
 size_t DecodeBranchIa64(uint8_t *data, size_t size, uint32_t position);
+// ARM64: BL and ADRP, 4-byte steps.
+size_t DecodeBranchArm64(uint8_t *data, size_t size, uint32_t position);
+// RISC-V: JAL and AUIPC pairs, 2-byte steps looking 8 bytes ahead; nothing is
+// converted in a buffer of fewer than 8 bytes.
+size_t DecodeBranchRiscV(uint8_t *data, size_t size, uint32_t position);
 
 // x86: CALL (E8) and JMP (E9) with 32-bit displacements. Which of them were
 // converted depends on the opcodes just before, so a state is carried from

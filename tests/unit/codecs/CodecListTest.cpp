@@ -18,6 +18,10 @@ TEST(CodecList, EveryRowCreatesItsDecoderKind) {
       {0x03, true, 1},        {0x21, false, 1},      {0x030101, false, 1},  {0x030401, false, 1},
       {0x06F10701, true, 1},
       {0x040202, false, 1},
+      {0x0A, true, 1},
+      {0x0B, true, 1},
+      {0x040108, false, 1},
+      {0x040109, false, 1},
   };
   for (const Row &row : rows) {
     MethodCoder created;

@@ -48,6 +48,7 @@ TEST(BranchFilterCoders, UndoLiblzmasBranchFilters) {
       {0x03030103, CodeKind::kX86, LZMA_FILTER_X86},       {0x03030205, CodeKind::kPowerPc, LZMA_FILTER_POWERPC},
       {0x03030401, CodeKind::kIa64, LZMA_FILTER_IA64},     {0x03030501, CodeKind::kArm, LZMA_FILTER_ARM},
       {0x03030701, CodeKind::kArmThumb, LZMA_FILTER_ARMTHUMB}, {0x03030805, CodeKind::kSparc, LZMA_FILTER_SPARC},
+      {0x0A, CodeKind::kArm64, LZMA_FILTER_ARM64},
   };
   for (const Case &c : cases) {
     // An odd size leaves an unconvertible tail at the very end.
@@ -62,6 +63,32 @@ TEST(BranchFilterCoders, UndoLiblzmasBranchFilters) {
       EXPECT_EQ(run.output, plain) << std::hex << c.methodId << " pass " << pass;
     }
   }
+}
+
+// ARM64 and RISC-V take the stream's start address as an optional 4-byte
+// property; the address must suit the instruction alignment.
+TEST(BranchFilterCoders, StartOffsetPropertyMovesTheStreamAndIsChecked) {
+  const Bytes plain = MakeCodeLike(CodeKind::kArm64, 20000, 77);
+  const Bytes filtered = FilterWithLiblzma(plain, LZMA_FILTER_ARM64, 1, 0x123000);
+  const MethodCoder created = Create(0x0A);
+  CMyComPtr<ICompressSetDecoderProperties2> props;
+  ASSERT_EQ(created.coder.QueryInterface(props), kOk);
+  const uint8_t start[] = {0x00, 0x30, 0x12, 0x00};
+  ASSERT_EQ(props->SetDecoderProperties2(start, 4), kOk);
+  EXPECT_EQ(RunFiltered(created.coder.get(), filtered).output, plain);
+  // No property: the stream starts at 0 again.
+  ASSERT_EQ(props->SetDecoderProperties2(nullptr, 0), kOk);
+  EXPECT_EQ(RunFiltered(created.coder.get(), FilterWithLiblzma(plain, LZMA_FILTER_ARM64)).output, plain);
+
+  const uint8_t unaligned[] = {0x02, 0, 0, 0};
+  EXPECT_EQ(props->SetDecoderProperties2(unaligned, 4), kNotImpl);
+  EXPECT_EQ(props->SetDecoderProperties2(start, 3), kNotImpl);
+  const MethodCoder riscv = Create(0x0B);
+  CMyComPtr<ICompressSetDecoderProperties2> riscvProps;
+  ASSERT_EQ(riscv.coder.QueryInterface(riscvProps), kOk);
+  EXPECT_EQ(riscvProps->SetDecoderProperties2(unaligned, 4), kOk);
+  const uint8_t odd[] = {0x01, 0, 0, 0};
+  EXPECT_EQ(riscvProps->SetDecoderProperties2(odd, 4), kNotImpl);
 }
 
 TEST(BranchFilterCoders, X86FilterNeedsFiveBytes) {

@@ -10,6 +10,7 @@
 
 #include "CodeLikeData.h"
 #include "LzmaFilterOracle.h"
+#include "RiscVTestEncoder.h"
 #include "codecs/core/BranchConverters.h"
 #include "codecs/core/DeltaDecoder.h"
 
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"PPC", LZMA_FILTER_POWERPC, 0, CodeKind::kPowerPc, [] { return Stateless(DecodeBranchPowerPc); }},
         FilterCase{"SPARC", LZMA_FILTER_SPARC, 0, CodeKind::kSparc, [] { return Stateless(DecodeBranchSparc); }},
         FilterCase{"IA64", LZMA_FILTER_IA64, 0, CodeKind::kIa64, [] { return Stateless(DecodeBranchIa64); }},
+        FilterCase{"ARM64", LZMA_FILTER_ARM64, 0, CodeKind::kArm64, [] { return Stateless(DecodeBranchArm64); }},
         FilterCase{"Delta1", LZMA_FILTER_DELTA, 1, CodeKind::kX86, [] { return DeltaFilter(1); }},
         FilterCase{"Delta2", LZMA_FILTER_DELTA, 2, CodeKind::kX86, [] { return DeltaFilter(2); }},
         FilterCase{"Delta7", LZMA_FILTER_DELTA, 7, CodeKind::kX86, [] { return DeltaFilter(7); }},
@@ -128,11 +130,67 @@ TEST(BranchConverters, LeaveTheTailShorterThanOneUnit) {
   struct Case { BranchConverter convert; size_t size; size_t final; } cases[] = {
       {DecodeBranchArm, 11, 8},       {DecodeBranchPowerPc, 3, 0}, {DecodeBranchSparc, 9, 8},
       {DecodeBranchIa64, 15, 0},      {DecodeBranchIa64, 33, 32},  {DecodeBranchArmThumb, 3, 0},
-      {DecodeBranchArmThumb, 7, 4},
+      {DecodeBranchArmThumb, 7, 4},   {DecodeBranchArm64, 11, 8},  {DecodeBranchRiscV, 7, 0},
+      {DecodeBranchRiscV, 9, 2},
   };
   for (const Case &c : cases) {
     std::vector<uint8_t> zeros(c.size);
     EXPECT_EQ(c.convert(zeros.data(), zeros.size(), 0), c.final) << "size " << c.size;
+  }
+}
+
+// No independent RISC-V encoder exists here: our own encoder's output, fed
+// in pieces, must come back exactly, from several start positions.
+TEST(BranchRiscV, RestoresEncodedCodeFedInPieces) {
+  std::mt19937 rng(0x715C);
+  for (size_t size : {size_t{0}, size_t{7}, size_t{8}, size_t{4099}, size_t{300001}}) {
+    for (uint32_t start : {0u, 0x1000u, 0xFFFFFFF0u}) {
+      const std::vector<uint8_t> plain = test::MakeCodeLike(CodeKind::kRiscV, size, static_cast<uint32_t>(size + start));
+      std::vector<uint8_t> encoded = plain;
+      const size_t done = test::EncodeBranchRiscV(encoded.data(), encoded.size(), start);
+      EXPECT_LE(done, encoded.size());
+      if (size > 1000) {
+        EXPECT_NE(encoded, plain) << "the input planted no convertible instruction";
+      }
+      const FilterRun decoder = [](uint8_t *d, size_t n, uint32_t pos) { return DecodeBranchRiscV(d, n, pos); };
+      const FilterRun shifted = [&](uint8_t *d, size_t n, uint32_t pos) { return decoder(d, n, pos + start); };
+      ASSERT_EQ(DecodeInPieces(shifted, encoded, rng), plain) << "size " << size << ", start " << start;
+    }
+  }
+}
+
+// Hand-assembled instructions and their filtered form.
+TEST(BranchRiscV, DecodesHandAssembledCallsAndAddressPairs) {
+  struct Case {
+    const char *name;
+    uint32_t position;
+    std::vector<uint8_t> filtered, plain;
+  } cases[] = {
+      // jal ra, +0x800 at 0x1000: target 0x1800, bits 9-16 in byte 2.
+      {"jal ra", 0x1000, {0xEF, 0x00, 0x0C, 0x00, 0, 0, 0, 0}, {0xEF, 0x00, 0x10, 0x00, 0, 0, 0, 0}},
+      // jal x3 is no call: left alone.
+      {"jal gp", 0x1000, {0xEF, 0x01, 0x0C, 0x00, 0, 0, 0, 0}, {0xEF, 0x01, 0x0C, 0x00, 0, 0, 0, 0}},
+      // auipc a0, 1; addi a0, a0, 0x234 at 0x2000: address 0x3234, big-endian.
+      {"auipc+addi", 0x2000, {0x17, 0x31, 0x51, 0x50, 0x00, 0x00, 0x32, 0x34},
+       {0x17, 0x15, 0x00, 0x00, 0x13, 0x05, 0x45, 0x23}},
+      // auipc a0, 2; addi a0, a0, -4 at 0: address 0x1FFC; AUIPC's part rounds up.
+      {"auipc+addi negative", 0, {0x17, 0x31, 0x51, 0x50, 0x00, 0x00, 0x1F, 0xFC},
+       {0x17, 0x25, 0x00, 0x00, 0x13, 0x05, 0xC5, 0xFF}},
+      // A plain auipc sp that looks like a converted pair was disguised as a
+      // pair with rd = its bits 27-31; decoding swaps it back.
+      {"auipc look-alike", 0x40, {0x97, 0x50, 0x34, 0x12, 0x03, 0x80, 0x80, 0x67},
+       {0x17, 0x31, 0x00, 0x08, 0x78, 0x56, 0x34, 0x12}},
+      // auipc a0 followed by an instruction that does not read a0: unchanged.
+      {"auipc alone", 0x2000, {0x17, 0x15, 0x00, 0x00, 0x13, 0x05, 0x46, 0x23},
+       {0x17, 0x15, 0x00, 0x00, 0x13, 0x05, 0x46, 0x23}},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8_t> data = c.filtered;
+    DecodeBranchRiscV(data.data(), data.size(), c.position);
+    EXPECT_EQ(data, c.plain) << c.name;
+    std::vector<uint8_t> again = c.plain;
+    test::EncodeBranchRiscV(again.data(), again.size(), c.position);
+    EXPECT_EQ(again, c.filtered) << c.name << " (test encoder)";
   }
 }
 

@@ -7,36 +7,14 @@
 #include <random>
 #include <string>
 
+#include "CoreChannels.h"
 #include "LzmaStreams.h"
 
 namespace selvane::core {
 namespace {
 
-class StringSource final : public ByteSource {
-public:
-  StringSource(const std::string &data, size_t maxRead) : data_(data), maxRead_(maxRead) {}
-  Status Read(void *buf, size_t *size) override {
-    const size_t n = std::min({*size, maxRead_, data_.size() - pos_});
-    data_.copy(static_cast<char *>(buf), n, pos_);
-    pos_ += n;
-    *size = n;
-    return kStatusOk;
-  }
-
-private:
-  const std::string &data_;
-  size_t maxRead_;
-  size_t pos_ = 0;
-};
-
-class StringSink final : public ByteSink {
-public:
-  size_t Write(const void *data, size_t size) override {
-    out.append(static_cast<const char *>(data), size);
-    return size;
-  }
-  std::string out;
-};
+using test::StringSink;
+using test::StringSource;
 
 struct Decoded {
   Lzma2DecodeResult result;
