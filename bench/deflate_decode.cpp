@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreChannels.h"
+#include "CoreByteStreams.h"
 #include "DeflateStreams.h"
 #include "LzmaStreams.h"
 #include "PeerComparison.h"
@@ -50,9 +50,9 @@ int main() {
   bench::Compare(
       "deflate-decode", "zlib", [&] { ok = ZlibInflate(packed, buf) == kSize && ok; },
       [&] {
-        test::StringSource src(packed);
-        test::CountingSink sink;
-        ok = dec.Decode(&src, &sink, DeflateLimits{}, nullptr) == kStatusOk && sink.total == kSize && ok;
+        test::StringByteSource src(packed);
+        test::StringByteSink sink(false);
+        ok = dec.Decode(&src, &sink, DeflateLimits{}, nullptr) == kStatusOk && sink.written == kSize && ok;
       });
   if (!ok) {
     std::printf("deflate-decode: FAILED (wrong output)\n");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreByteStreams.h"
 #include "Lzma2Blocks.h"
 #include "PeerComparison.h"
 #include "codecs/core/Lzma2MtDecoder.h"
@@ -113,30 +114,6 @@ size_t OurDecode(const std::string &packed, const uint8_t *props, LzmaDecoder &d
   return total;
 }
 
-class MemSource final : public ByteSource {
-public:
-  explicit MemSource(const std::string &s) : s_(s) {}
-  Status Read(void *buf, size_t *size) override {
-    *size = std::min(*size, s_.size() - pos_);
-    s_.copy(static_cast<char *>(buf), *size, pos_);
-    pos_ += *size;
-    return kStatusOk;
-  }
-
-private:
-  const std::string &s_;
-  size_t pos_ = 0;
-};
-
-class CountSink final : public ByteSink {
-public:
-  size_t Write(const void *, size_t size) override {
-    total += size;
-    return size;
-  }
-  uint64_t total = 0;
-};
-
 } // namespace
 
 int main() {
@@ -164,11 +141,11 @@ int main() {
   auto run = [&](uint32_t threads) {
     Lzma2DecoderProps p;
     p.numThreads = threads;
-    MemSource src(lzma2.packed);
-    CountSink sink;
+    test::StringByteSource src(lzma2.packed);
+    test::StringByteSink sink(false);
     Lzma2MtDecoder mt;
     const Lzma2DecodeResult r = mt.Decode(lzma2.props[0], p, &sink, nullptr, true, &src, nullptr);
-    ok = ok && r.status == kStatusOk && sink.total == kSize && r.isMt == (threads > 1);
+    ok = ok && r.status == kStatusOk && sink.written == kSize && r.isMt == (threads > 1);
   };
   Compare("lzma2-mt-decode", "1-thread", [&] { run(1); }, [&] { run(2); });
   if (!ok) {

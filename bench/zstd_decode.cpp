@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreStreams.h"
+#include "CoreByteStreams.h"
 #include "LzmaStreams.h"
 #include "ZstdStreams.h"
 #include "codecs/core/ZstdDecoder.h"
@@ -53,7 +53,7 @@ size_t LibzstdDecode(ZSTD_DCtx *ctx, const std::string &packed, std::vector<char
 size_t OurDecode(ZstdDecoder &dec, const std::string &packed) {
   test::StringByteSource src(packed);
   test::StringByteSink sink(false);
-  return dec.Decode(&src, &sink, ZstdDecoder::kNoLimit, nullptr) == kStatusOk ? sink.total : 0;
+  return dec.Decode(&src, &sink, ZstdDecoder::kNoLimit, nullptr) == kStatusOk ? sink.written : 0;
 }
 
 } // namespace

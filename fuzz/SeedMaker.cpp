@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "AesFolder.h"
+#include "FolderBuilders.h"
 #include "Bcj2Input.h"
 #include "BZip2Streams.h"
 #include "Bcj2TestEncoder.h"
@@ -209,7 +209,7 @@ std::vector<std::string> MakeArchives() {
   {
     // Encrypted with the fuzz targets' password at a cost within their cap.
     SevenZipWriter w;
-    w.AddFolder(MakeAesCopyFolder(text, "12345678", 6));
+    w.AddFolder(EncryptFolder(MakeFolder(Method::kCopy, {text}), "12345678", 6));
     w.AddStreamItem(U("secret.txt"));
     w.AddFile(U("plain.txt"), "plain", Method::kLzma);
     out.push_back(w.Build());

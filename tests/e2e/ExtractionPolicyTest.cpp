@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "AesFolder.h"
+#include "FolderBuilders.h"
 #include "SevenZipWriter.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
@@ -233,7 +233,7 @@ TEST(Password, TheLargestKeyCostExtractsAndAnyLargerIsUnsupported) {
   for (const unsigned costPower : {24u, 25u}) {
     SCOPED_TRACE(costPower);
     SevenZipWriter w;
-    w.AddFolder(MakeAesCopyFolder("guarded content\n", "12345678", costPower));
+    w.AddFolder(EncryptFolder(MakeFolder(Method::kCopy, {"guarded content\n"}), "12345678", costPower));
     w.AddStreamItem(U("guarded.txt"));
     SfxHarness sfx;
     sfx.Append(w.Build());

@@ -13,9 +13,9 @@ namespace selvane::test {
 class StringByteSource final : public core::ByteSource {
 public:
   explicit StringByteSource(const std::string &data, size_t maxRead = SIZE_MAX, size_t failAt = SIZE_MAX,
-                            int failure = core::kStatusReadError)
+                            core::Status failure = core::kStatusReadError)
       : data_(data), maxRead_(maxRead), failAt_(failAt), failure_(failure) {}
-  int Read(void *buf, size_t *size) override {
+  core::Status Read(void *buf, size_t *size) override {
     if (pos_ >= failAt_) {
       *size = 0;
       return failure_;
@@ -30,7 +30,7 @@ public:
 private:
   const std::string &data_;
   size_t maxRead_, failAt_;
-  int failure_;
+  core::Status failure_;
   size_t pos_ = 0;
 };
 

@@ -14,8 +14,9 @@ namespace selvane::test {
 
 // `folder` (one coder over one packed stream) with its packed stream
 // encrypted: 7zAES becomes the last coder and reads the packed stream. The
-// key is derived from `password` with 2^cost SHA-256 rounds.
-SzFolder EncryptFolder(SzFolder folder, const std::string &password, unsigned cost);
+// key is derived from `password` (ASCII) with 2^cost SHA-256 rounds, by
+// OpenSSL: an implementation independent of ours. A low cost keeps tests quick.
+SzFolder EncryptFolder(SzFolder folder, const std::string &password, unsigned cost = 6);
 
 // Packs one stream with a single-stream method.
 struct StreamPacker {

@@ -1,6 +1,6 @@
 #include "ZstdArchives.h"
 
-#include "EncryptedFolder.h"
+#include "FolderBuilders.h"
 #include "LzmaStreams.h"
 #include "SevenZipWriter.h"
 #include "ZstdStreams.h"

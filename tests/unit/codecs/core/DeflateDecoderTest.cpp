@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreChannels.h"
+#include "CoreByteStreams.h"
 #include "DeflateStreams.h"
 
 namespace selvane::core {
@@ -19,8 +19,8 @@ namespace {
 
 using test::DeflateBitWriter;
 
-using test::StringSink;
-using test::StringSource;
+using test::StringByteSink;
+using test::StringByteSource;
 
 struct Decoded {
   Status status;
@@ -30,8 +30,8 @@ struct Decoded {
 
 Decoded Decode(const std::string &stream, DeflateVariant variant = DeflateVariant::kDeflate,
                const uint64_t *outSize = nullptr, bool exact = false, size_t maxRead = SIZE_MAX) {
-  StringSource in(stream, maxRead);
-  StringSink out;
+  StringByteSource in(stream, maxRead);
+  StringByteSink out;
   DeflateDecoder dec(variant);
   DeflateLimits limits;
   limits.outSize = outSize;
@@ -183,8 +183,8 @@ TEST(DeflateDecoder, OneDecoderServesASmallStreamThenALargeOne) {
     const std::string plain = MixedData(size, static_cast<uint32_t>(size));
     const std::string packed = test::EncodeDeflate64Fixed(plain);
     const uint64_t outSize = size;
-    StringSource in(packed);
-    StringSink out;
+    StringByteSource in(packed);
+    StringByteSink out;
     DeflateLimits limits;
     limits.outSize = &outSize;
     limits.finishExact = true;

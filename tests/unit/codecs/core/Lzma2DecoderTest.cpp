@@ -7,14 +7,14 @@
 #include <random>
 #include <string>
 
-#include "CoreChannels.h"
+#include "CoreByteStreams.h"
 #include "LzmaStreams.h"
 
 namespace selvane::core {
 namespace {
 
-using test::StringSink;
-using test::StringSource;
+using test::StringByteSink;
+using test::StringByteSource;
 
 struct Decoded {
   Lzma2DecodeResult result;
@@ -30,8 +30,8 @@ Decoded Decode(const std::string &stream, uint32_t threads, const uint64_t *outS
   props.inBufSize_MT = 30000;
   props.outBlockMax = 1u << 20;
   props.inBlockMax = 1u << 20;
-  StringSource in(stream, maxRead);
-  StringSink out;
+  StringByteSource in(stream, maxRead);
+  StringByteSink out;
   Lzma2MtDecoder dec;
   Decoded r;
   r.result = dec.Decode(prop, props, &out, outSize, finish, &in, nullptr);

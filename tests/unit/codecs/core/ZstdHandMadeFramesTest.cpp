@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "CoreStreams.h"
+#include "CoreByteStreams.h"
 #include "ZstdStreams.h"
 #include "codecs/core/ZstdDecoder.h"
 
