@@ -21,7 +21,7 @@ HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outS
   SequentialInAdapter in(inStream);
   OutputAdapter out(outStream);
   ProgressAdapter progressAdapter(progress);
-  int status = core_->Decode(&in, &out, outSize ? *outSize : core::ZstdDecoder::kNoLimit,
+  core::Status status = core_->Decode(&in, &out, outSize ? *outSize : core::ZstdDecoder::kNoLimit,
                              progress ? &progressAdapter : nullptr);
   inProcessed_ = core_->InProcessed();
 
