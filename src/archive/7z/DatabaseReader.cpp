@@ -8,6 +8,7 @@
 #include "decode/FolderDecoder.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
+#include "archive/7z/Signature.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -22,7 +23,7 @@ uint32_t GetUi32(const uint8_t *p) {
 uint64_t GetUi64(const uint8_t *p) { return GetUi32(p) | uint64_t(GetUi32(p + 4)) << 32; }
 
 bool IsSignatureHeader(const uint8_t *p) {
-  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == GetUi32(p + 8);
+  return std::memcmp(p, SignatureBytes(), kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == GetUi32(p + 8);
 }
 
 bool AddWouldWrap(uint64_t a, uint64_t b) { return a + b < a; }
@@ -75,7 +76,7 @@ HRESULT DatabaseReader::FindSignature(IInStream *stream, const uint64_t *searchL
     const uint8_t *begin = buffer.data() + 1;
     const uint8_t *end = buffer.data() + n + 1;
     for (const uint8_t *p = begin; p < end; p++) {
-      p = static_cast<const uint8_t *>(std::memchr(p, kSignature[0], static_cast<size_t>(end - p)));
+      p = static_cast<const uint8_t *>(std::memchr(p, SignatureBytes()[0], static_cast<size_t>(end - p)));
       if (!p) break;
       if (IsSignatureHeader(p)) {
         std::memcpy(signatureHeader_, p, kSignatureHeaderSize);
