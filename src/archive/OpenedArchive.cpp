@@ -31,8 +31,6 @@ bool EndsWithAsciiNoCase(const UString &text, const UString &ending) {
   return text.size() >= ending.size() && EqualAsciiNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
-bool IsSplitFormat(const FormatEntry &format) { return EqualAsciiNoCase(format.name, u"Split"); }
-
 // An index into the format's extension list that matches, or -1.
 int MatchingExtension(const FormatEntry &format, const UString &extension) {
   for (size_t i = 0; i < format.extensions.size(); ++i)
@@ -85,6 +83,8 @@ HRESULT ReadArchiveNumber(IInArchive *handler, uint32_t propId, bool &defined, u
 }
 
 } // namespace
+
+bool IsSplitFormat(const FormatEntry &format) { return EqualAsciiNoCase(format.name, u"Split"); }
 
 UString FileNameOf(const UString &path) {
   size_t i = path.size();

@@ -9,11 +9,6 @@ namespace selvane {
 // No archive is nested deeper than this.
 constexpr size_t kMaxChainDepth = 32;
 
-static bool IsSplitSet(const CCodecs &codecs, const OpenedArchive &arc) {
-  return arc.formatIndex >= 0 && static_cast<size_t>(arc.formatIndex) < codecs.formats.size() &&
-         codecs.formats[static_cast<size_t>(arc.formatIndex)].name == u"Split";
-}
-
 HRESULT OpenedArchiveChain::Close() {
   HRESULT result = kOk;
   for (size_t i = arcs_.size(); i > 0; --i) {
@@ -79,7 +74,7 @@ HRESULT OpenedArchiveChain::Open(OpenRequest &request) {
       failedOpenPath_ = child.path;
       // A split set only carries the archive inside it; when that does not
       // open, the set's joined bytes are no item to extract, and the open fails.
-      if (IsSplitSet(*request.codecs, parent)) {
+      if (IsSplitFormat(request.codecs->formats[static_cast<size_t>(parent.formatIndex)])) {
         Close();
         return kFalse;
       }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "OutputVerifier.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
 #include "installer/config/ConfigurationDocument.h"
@@ -24,11 +25,13 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "Usage:\n"
     "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
-    "                [--registry DATA.reg] --output SETUP.exe\n"
+    "                [--registry DATA.reg] [--no-verify] --output SETUP.exe\n"
     "  selvane-build --show-config CONFIG.xml\n"
     "\n"
     "Writes CONFIG.xml (or the default configuration) and DATA.reg into the\n"
-    "stub's resources and appends the archive. --show-config lists the values\n"
+    "stub's resources and appends the archive, then opens SETUP.exe as the\n"
+    "installer will and tests its archive (--no-verify: only finds and loads\n"
+    "it); a failing SETUP.exe is deleted. --show-config lists the values\n"
     "and shortcut entries an installer would read from CONFIG.xml.\n";
 
 struct Failure {
@@ -140,7 +143,7 @@ UString FullPath(const UString &path) {
 }
 
 int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
-          const UString *registryPath, const UString &outputPath) {
+          const UString *registryPath, const UString &outputPath, bool testFolders) {
   for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
     if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
       throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
@@ -155,7 +158,11 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
                          LoadRegistryData(*registryPath)});
   std::string image, error;
   std::vector<std::string> notes;
-  if (!build::PutResources(stub, resources, image, notes, error))
+  // A stub that is itself an installer passes on none of the installer's own resources.
+  const std::vector<build::ResourceId> installerResources = {
+      {resources[0].type, resources[0].name},
+      {build::ResourceKey::Named(u"REGRES"), build::ResourceKey::Named(u"REGDATA")}};
+  if (!build::PutResources(stub, resources, installerResources, image, notes, error))
     throw Failure{"the stub " + Narrow(stubPath) + " cannot be used: " + error};
   for (const std::string &note : notes) Note("note: " + note);
 
@@ -164,6 +171,10 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   out.Write(image.data(), image.size());
   AppendArchive(archivePath, out);
   out.Commit();
+  std::vector<std::string> verifyNotes;
+  const std::string failure = build::VerifyWrittenInstaller(outputPath, {image.size(), testFolders}, verifyNotes);
+  for (const std::string &note : verifyNotes) Note("note: " + note);
+  if (!failure.empty()) throw Failure{failure};
   return kExitOk;
 }
 
@@ -186,10 +197,14 @@ int Usage(const std::string &problem) {
 
 int Run(const std::vector<UString> &args) {
   UString stub, archive, config, registry, output, show;
-  bool haveConfig = false, haveRegistry = false;
+  bool haveConfig = false, haveRegistry = false, testFolders = true;
   for (size_t i = 1; i < args.size(); ++i) {
     const UString &a = args[i];
     if (a == u"--help" || a == u"-h") return Usage("");
+    if (a == u"--no-verify") {
+      testFolders = false;
+      continue;
+    }
     UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
                   : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
                   : nullptr;
@@ -201,12 +216,13 @@ int Run(const std::vector<UString> &args) {
     haveRegistry |= slot == &registry;
   }
   if (!show.empty()) {
-    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry)
+    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry || !testFolders)
       return Usage("--show-config stands alone");
     return ShowConfiguration(show);
   }
   if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
-  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output);
+  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output,
+               testFolders);
 }
 
 } // namespace
