@@ -147,10 +147,10 @@ VerifyOutcome VerifyInstaller(const UString &path, const VerifyOptions &options)
     return outcome;
   }
   if (opened == kFalse && arc.failedOpenErrorInfo.IsRecognisedArchive()) {
-    outcome.failure = "the installer finds its archive but cannot open it: " +
+    outcome.failure = "it finds its archive but cannot open it: " +
                       OneLine(ArchiveFlagsText(arc.failedOpenErrorInfo.errorFlags));
   } else if (opened == kFalse) {
-    outcome.failure = "the installer finds no 7z archive in it";
+    outcome.failure = "it finds no 7z archive in itself";
   } else if (opened != kOk) {
     outcome.failure = "opening its archive failed (" + ErrorCode(opened) + ")";
   } else if (arc.errorInfo.errorFlags != 0) {
