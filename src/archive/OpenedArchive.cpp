@@ -33,8 +33,6 @@ bool EndsWithAsciiNoCase(const UString &text, const UString &ending) {
   return text.size() >= ending.size() && EqualAsciiNoCase(text.substr(text.size() - ending.size()), ending);
 }
 
-bool IsSplitFormat(const FormatEntry &format) { return EqualAsciiNoCase(format.name, u"Split"); }
-
 // An index into the format's extension list that matches, or -1.
 int MatchingExtension(const FormatEntry &format, const UString &extension) {
   for (size_t i = 0; i < format.extensions.size(); ++i)
@@ -80,6 +78,8 @@ HRESULT ReadArchiveNumber(IInArchive *handler, uint32_t propId, bool &defined, u
 }
 
 } // namespace
+
+bool IsSplitFormat(const FormatEntry &format) { return EqualAsciiNoCase(format.name, u"Split"); }
 
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension) {
   UString name;

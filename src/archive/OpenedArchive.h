@@ -12,6 +12,7 @@
 namespace selvane {
 
 class CCodecs;
+struct FormatEntry;
 
 // How far into a stream a handler may look for its signature unless told otherwise.
 constexpr uint64_t kDefaultSearchLimit = 0x800000;
@@ -103,5 +104,8 @@ private:
 
 // The archive's default name: the file name without the format's extension.
 UString MakeDefaultItemName(const UString &fileName, const UString &extension, const UString &addExtension);
+
+// The split-volume format, which the program file itself is never opened as.
+bool IsSplitFormat(const FormatEntry &format);
 
 } // namespace selvane

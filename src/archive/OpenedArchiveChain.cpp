@@ -73,6 +73,12 @@ HRESULT OpenedArchiveChain::Open(OpenRequest &request) {
     if (result == kFalse) {
       failedOpenErrorInfo_ = child.failedOpenErrorInfo;
       failedOpenPath_ = child.path;
+      // A split set only carries the archive inside it; when that does not
+      // open, the set's joined bytes are no item to extract, and the open fails.
+      if (IsSplitFormat(request.codecs->formats[static_cast<size_t>(parent.formatIndex)])) {
+        Close();
+        return kFalse;
+      }
       break;
     }
     RINOK(result);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <random>
 
 #include "ConsoleScreen.h"
 #include "SevenZipWriter.h"
@@ -103,6 +105,22 @@ TEST_F(ExtractionE2E, SplitVolumesBesideTheProgramOpenThroughTheSplitFormat) {
   EXPECT_EQ(all.exitCode, 0) << all.err;
   EXPECT_EQ(ReadFileBytes(dir_ / "a.txt"), std::string(3000, 'a'));
   EXPECT_EQ(ReadFileBytes(dir_ / "b.txt"), "beta");
+}
+
+// Volumes that join to something other than a 7z archive fail like a program
+// with no archive at all, instead of extracting the joined bytes as one file.
+TEST_F(ExtractionE2E, SplitVolumesHoldingNoArchiveEndWithTheOpenError) {
+  std::mt19937 rng(70000);
+  std::string noise(71000, '\0');
+  for (char &c : noise) c = static_cast<char>(rng());
+  MakeInstaller("");
+  WriteFileBytes(dir_ / "setup.7z.001", noise.substr(0, 70000));
+  WriteFileBytes(dir_ / "setup.7z.002", noise.substr(70000));
+  const RunResult r = Run({});
+  EXPECT_EQ(r.err, "ERROR: " + WinePath(exe_) + "\nCan not open the file as archive\n\n");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 3)
+      << "nothing beside setup.exe and its volumes";
 }
 
 // Item names from a hostile archive and where each one lands below the

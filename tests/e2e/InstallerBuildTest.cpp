@@ -1,10 +1,10 @@
 // Installers made by selvane-build on Linux, run under Wine: the stub finds
 // the configuration and the registry data by resource type and name, the
 // registry data reaches the registry through the system's editor, and an
-// installer used as the stub of another keeps its resources while its
-// configuration and archive are replaced; the execution level written into
-// the manifest reads back from the installer, which runs (Wine does not
-// elevate, so every level simply runs).
+// installer used as the stub of another passes on none of its own: its
+// configuration, registry data and archive are replaced or gone; the execution
+// level written into the manifest reads back from the installer, which runs
+// (Wine does not elevate, so every level simply runs).
 #include <set>
 
 #include "InstallerE2E.h"
@@ -53,7 +53,7 @@ protected:
   std::string key_;
 };
 
-TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStubOfAnother) {
+TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndNotInheritedWhenTheInstallerIsTheStubOfAnother) {
   key_ = "HKCU\\Software\\" + Unique("key");
   const std::string registry = RegistryFile({"[HKEY_CURRENT_USER\\Software\\" + Unique("key") + "]",
                                              "\"Value\"=\"from the first installer\"", ""});
@@ -66,17 +66,17 @@ TEST_F(InstallerBuildE2E, RegistryDataIsImportedAndKeptWhenTheInstallerIsTheStub
 
   // The second installer is built on the first: its own configuration (of
   // an odd length, past several file-alignment units) and archive replace
-  // the first one's, the registry data stays.
+  // the first one's, and without registry data of its own it has none.
   RunUnderWine("reg", {"delete", key_, "/f"});
   InstallerConfigXml second;
   second.Set("SoftFilePath", "second").Set("SoftCoverMode", "CoverAllFile");
   second.AddRaw("<!-- " + std::string(5001, 'x') + " -->");
   const fs::path b = Make({ArchiveOf({{"b.txt", "b"}}), second.Document(), std::nullopt, a}, dir_ / "b" / "setup.exe");
-  EXPECT_EQ(RegistryFilesWrittenBy(b), 1u);
+  EXPECT_EQ(RegistryFilesWrittenBy(b), 0u);
   EXPECT_EQ(FileText(dir_ / "b" / "second" / "b.txt"), "b");
   EXPECT_FALSE(fs::exists(dir_ / "b" / "second" / "a.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "b" / "first"));
-  EXPECT_TRUE(ValueArrives("from the first installer"));
+  EXPECT_EQ(QueryValue(), "");
 
   // Without registry data nothing is written for the editor.
   const fs::path c = Make({ArchiveOf({{"c.txt", "c"}}), std::nullopt}, dir_ / "c" / "setup.exe");

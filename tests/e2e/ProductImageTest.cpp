@@ -1,6 +1,7 @@
 // What the shipped 32-bit program is as a file: at most 512 KiB once
 // stripped, and no DLL beyond those every supported Windows has, so that a
-// self-extractor is one small file that runs anywhere.
+// self-extractor is one small file that runs anywhere; and no builds of the
+// program hold the 7z signature in a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,4 +62,14 @@ TEST(ProductImageE2E, ProgramImportsOnlySystemDlls) {
   // Every Windows program imports kernel32: without it the table was not read.
   EXPECT_NE(std::find(dlls.begin(), dlls.end(), "kernel32.dll"), dlls.end());
   for (const std::string &dll : dlls) EXPECT_EQ(kSystemDlls.count(dll), 1u) << dll << " is not part of Windows";
+}
+
+// Every build searches its own file for the 7z signature: a copy of the six
+// bytes in the image would be tried before the appended archive.
+TEST(ProductImageE2E, NoBuildOfTheProgramHoldsTheSignatureInARow) {
+  const std::string signature("7z\xBC\xAF\x27\x1C", 6);
+  for (const fs::path &exe : {Win32Exe(), Win64Exe(), NativeExe()}) {
+    ASSERT_TRUE(fs::exists(exe)) << exe << " is not built";
+    EXPECT_EQ(ReadFileBytes(exe).find(signature), std::string::npos) << exe;
+  }
 }

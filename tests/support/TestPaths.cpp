@@ -16,12 +16,14 @@ static fs::path FromEnvOr(const char *name, const fs::path &fallback) {
 }
 
 fs::path FixturesDir() {
-  return FromEnvOr("SELVANE_FIXTURES", fs::path(SELVANE_SOURCE_DIR) / ".." / "shared" / "fixtures");
+  return FromEnvOr("SELVANE_FIXTURES", fs::path(SELVANE_SOURCE_DIR) / "tests" / "fixtures");
 }
 
 fs::path SourceDir() { return fs::path(SELVANE_SOURCE_DIR); }
 
 fs::path Win32Exe() { return fs::path(SELVANE_SOURCE_DIR) / "build" / "win32" / "selvane.exe"; }
+
+fs::path Win64Exe() { return fs::path(SELVANE_SOURCE_DIR) / "build" / "win64" / "selvane.exe"; }
 
 fs::path NativeExe() { return fs::path(SELVANE_BINARY_DIR) / "selvane"; }
 

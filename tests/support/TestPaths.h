@@ -5,12 +5,14 @@
 
 namespace selvane::test {
 
-// The real-world archives beside the repository (override: SELVANE_FIXTURES).
+// The real-world archives, tests/fixtures of this checkout (override: SELVANE_FIXTURES).
 std::filesystem::path FixturesDir();
 // The root of this checkout.
 std::filesystem::path SourceDir();
 // The product, build/win32/selvane.exe of this checkout (it may not be built).
 std::filesystem::path Win32Exe();
+// The same program for 64-bit Windows, build/win64/selvane.exe.
+std::filesystem::path Win64Exe();
 // The program built for this machine beside the tests (build/<preset>/selvane).
 std::filesystem::path NativeExe();
 // A fresh, empty folder for one test; removed again when the holder goes away.

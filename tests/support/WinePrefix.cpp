@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace selvane::test {
 
 fs::path WinePrefixDir() {
-  const char *v = std::getenv("WINEPREFIX");
-  return (v && *v) ? fs::path(v) : fs::path(SELVANE_SOURCE_DIR) / "build" / "wineprefix";
+  EnsureWineEnvironment();
+  return fs::path(std::getenv("WINEPREFIX"));
 }
 
 fs::path HostPath(const std::string &windowsPath) {
@@ -47,7 +47,9 @@ static std::string UserName() {
 static fs::path UserFolder() { return WinePrefixDir() / "drive_c" / "users" / UserName(); }
 
 fs::path WineFolders::AppData() { return UserFolder() / "AppData" / "Roaming"; }
-fs::path WineFolders::ProgramFiles() { return WinePrefixDir() / "drive_c" / "Program Files"; }
+fs::path WineFolders::ProgramFiles() {
+  return WinePrefixDir() / "drive_c" / (WindowsExeIs32Bit() ? "Program Files (x86)" : "Program Files");
+}
 fs::path WineFolders::CommonDesktop() { return WinePrefixDir() / "drive_c" / "users" / "Public" / "Desktop"; }
 fs::path WineFolders::CommonPrograms() {
   return WinePrefixDir() / "drive_c" / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs";

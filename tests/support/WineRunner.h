@@ -1,7 +1,9 @@
 // Runs the Windows build of the program under Wine with given arguments and
 // standard input, capturing standard output, standard error (as bytes) and
 // the exit code. The Wine settings come from scripts/wine-env; defaults here
-// let a single test binary run on its own as well.
+// make the same choice, so a single test binary runs on its own as well: the
+// 32-bit product under the 32-bit loader where the kernel runs 32-bit
+// programs, else the 64-bit build under the 64-bit loader, said once.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -12,8 +14,14 @@
 
 namespace selvane::test {
 
+// Sets whatever of the Wine settings and SELVANE_EXE is not set yet.
+void EnsureWineEnvironment();
+
 // The Windows executable the end-to-end tests drive (override: SELVANE_EXE).
 std::filesystem::path WindowsExe();
+// Whether that executable is a 32-bit program (Windows then shows it the
+// 32-bit view of some folders).
+bool WindowsExeIs32Bit();
 
 // Runs `exe` (a .exe path on this machine) with `args` under Wine.
 RunResult RunUnderWine(const std::filesystem::path &exe, const std::vector<std::string> &args,

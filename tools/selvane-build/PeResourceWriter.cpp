@@ -9,8 +9,19 @@ namespace selvane::build {
 
 constexpr uint32_t kResourceSectionFlags = 0x40000040;  // initialised data, readable
 
-bool PutResources(const std::string &stub, const std::vector<Resource> &added, std::string &image,
-                  std::vector<std::string> &notes, std::string &error) {
+namespace {
+
+std::string KeyText(const ResourceKey &key) { return key.isName ? Utf16ToUtf8(key.name) : "#" + std::to_string(key.id); }
+
+bool IsResource(const ResourceKey &type, const ResourceKey &name, const Resource &r) {
+  return r.type == type && r.name == name;
+}
+
+} // namespace
+
+bool PutResources(const std::string &stub, const std::vector<Resource> &added,
+                  const std::vector<ResourceId> &dropped, std::string &image, std::vector<std::string> &notes,
+                  std::string &error) {
   PeImage pe;
   if (!pe.Parse(stub, error)) {
     error = "not a PE executable (" + error + ")";
@@ -21,11 +32,20 @@ bool PutResources(const std::string &stub, const std::vector<Resource> &added, s
     error = "damaged resource section (" + error + ")";
     return false;
   }
+  for (const ResourceId &id : dropped) {
+    const bool present = std::any_of(resources.begin(), resources.end(),
+                                     [&](const Resource &r) { return IsResource(id.type, id.name, r); });
+    const bool replaced = std::any_of(added.begin(), added.end(),
+                                      [&](const Resource &a) { return IsResource(id.type, id.name, a); });
+    if (present && !replaced)
+      notes.push_back("dropped the stub's " + KeyText(id.type) + "/" + KeyText(id.name) + " resource");
+  }
   resources.erase(std::remove_if(resources.begin(), resources.end(),
                                  [&](const Resource &r) {
-                                   return std::any_of(added.begin(), added.end(), [&](const Resource &a) {
-                                     return a.type == r.type && a.name == r.name;
-                                   });
+                                   return std::any_of(added.begin(), added.end(),
+                                                      [&](const Resource &a) { return IsResource(a.type, a.name, r); }) ||
+                                          std::any_of(dropped.begin(), dropped.end(),
+                                                      [&](const ResourceId &d) { return IsResource(d.type, d.name, r); });
                                  }),
                   resources.end());
   resources.insert(resources.end(), added.begin(), added.end());

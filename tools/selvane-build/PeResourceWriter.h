@@ -9,12 +9,20 @@
 
 namespace selvane::build {
 
+// A resource's type and name, all its languages.
+struct ResourceId {
+  ResourceKey type;
+  ResourceKey name;
+};
+
 // `image` receives the executable without any overlay (data after its last
 // section: an old archive, a symbol table, a signature), ready for data to be
 // appended. Resources of `added` replace every language of the same type and
-// name. `notes` tells what was dropped. False with a reason when the stub
-// cannot take the resources.
-bool PutResources(const std::string &stub, const std::vector<Resource> &added, std::string &image,
-                  std::vector<std::string> &notes, std::string &error);
+// name; those named in `dropped` are removed (a stub that is itself an
+// installer passes on none of the installer's own resources). `notes` tells
+// what was dropped. False with a reason when the stub cannot take the resources.
+bool PutResources(const std::string &stub, const std::vector<Resource> &added,
+                  const std::vector<ResourceId> &dropped, std::string &image, std::vector<std::string> &notes,
+                  std::string &error);
 
 } // namespace selvane::build

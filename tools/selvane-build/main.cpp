@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Manifest.h"
+#include "OutputVerifier.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
 #include "installer/config/ConfigurationDocument.h"
@@ -26,13 +27,15 @@ const char kUsage[] =
     "Usage:\n"
     "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
     "                [--registry DATA.reg] [--elevation invoker|highest|admin]\n"
-    "                --output SETUP.exe\n"
+    "                [--no-verify] --output SETUP.exe\n"
     "  selvane-build --show-config CONFIG.xml [--elevation invoker|highest|admin]\n"
     "\n"
     "Writes CONFIG.xml (or the default configuration), DATA.reg and the\n"
-    "manifest into the stub's resources and appends the archive. The manifest\n"
-    "asks for administrator rights (admin) when the target is ProgramFiles,\n"
-    "else for none (invoker), unless --elevation says otherwise.\n"
+    "manifest into the stub's resources and appends the archive, then opens\n"
+    "SETUP.exe as the installer will and tests its archive (--no-verify: only\n"
+    "finds and loads it); a failing SETUP.exe is deleted. The manifest asks for\n"
+    "administrator rights (admin) when the target is ProgramFiles, else for\n"
+    "none (invoker), unless --elevation says otherwise.\n"
     "--show-config lists the values and shortcut entries an installer would\n"
     "read from CONFIG.xml, and the execution level it would get.\n";
 
@@ -145,7 +148,8 @@ UString FullPath(const UString &path) {
 }
 
 int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
-          const UString *registryPath, const UString &outputPath, const build::Elevation *elevation) {
+          const UString *registryPath, const UString &outputPath, const build::Elevation *elevation,
+          bool testFolders) {
   for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
     if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
       throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
@@ -161,7 +165,11 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
                          LoadRegistryData(*registryPath)});
   std::string image, error;
   std::vector<std::string> notes;
-  if (!build::PutResources(stub, resources, image, notes, error))
+  // A stub that is itself an installer passes on none of the installer's own resources.
+  const std::vector<build::ResourceId> installerResources = {
+      {resources[0].type, resources[0].name},
+      {build::ResourceKey::Named(u"REGRES"), build::ResourceKey::Named(u"REGDATA")}};
+  if (!build::PutResources(stub, resources, installerResources, image, notes, error))
     throw Failure{"the stub " + Narrow(stubPath) + " cannot be used: " + error};
   for (const std::string &note : notes) Note("note: " + note);
 
@@ -170,6 +178,10 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   out.Write(image.data(), image.size());
   AppendArchive(archivePath, out);
   out.Commit();
+  std::vector<std::string> verifyNotes;
+  const std::string failure = build::VerifyWrittenInstaller(outputPath, {image.size(), testFolders}, verifyNotes);
+  for (const std::string &note : verifyNotes) Note("note: " + note);
+  if (!failure.empty()) throw Failure{failure};
   return kExitOk;
 }
 
@@ -194,10 +206,14 @@ int Usage(const std::string &problem) {
 
 int Run(const std::vector<UString> &args) {
   UString stub, archive, config, registry, output, show, elevationWord;
-  bool haveConfig = false, haveRegistry = false;
+  bool haveConfig = false, haveRegistry = false, testFolders = true;
   for (size_t i = 1; i < args.size(); ++i) {
     const UString &a = args[i];
     if (a == u"--help" || a == u"-h") return Usage("");
+    if (a == u"--no-verify") {
+      testFolders = false;
+      continue;
+    }
     UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
                   : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
                   : a == u"--elevation" ? &elevationWord : nullptr;
@@ -213,12 +229,13 @@ int Run(const std::vector<UString> &args) {
     return Usage("--elevation takes invoker, highest or admin, not " + Narrow(elevationWord));
   const build::Elevation *chosen = elevationWord.empty() ? nullptr : &elevation;
   if (!show.empty()) {
-    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry)
+    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry || !testFolders)
       return Usage("--show-config stands alone");
     return ShowConfiguration(show, chosen);
   }
   if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
-  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output, chosen);
+  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output, chosen,
+               testFolders);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 namespace selvane::NArchive::N7z {
 
 constexpr size_t kSignatureSize = 6;
-constexpr uint8_t kSignature[kSignatureSize] = {'7', 'z', 0xBC, 0xAF, 0x27, 0x1C};
 constexpr size_t kSignatureHeaderSize = 32;
 
 namespace NID {

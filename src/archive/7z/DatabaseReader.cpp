@@ -7,6 +7,7 @@
 #include "archive/7z/ArchiveCrc.h"
 #include "archive/7z/GrowingOutStream.h"
 #include "archive/7z/InArchiveException.h"
+#include "archive/7z/Signature.h"
 #include "codecs/core/ByteOrder.h"
 
 namespace selvane::NArchive::N7z {
@@ -16,7 +17,7 @@ namespace {
 constexpr size_t kSearchBufferSize = 1 << 15;
 
 bool IsSignatureHeader(const uint8_t *p) {
-  return std::memcmp(p, kSignature, kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == core::LoadLe32(p + 8);
+  return std::memcmp(p, SignatureBytes(), kSignatureSize) == 0 && ArchiveCrc(p + 12, 20) == core::LoadLe32(p + 8);
 }
 
 bool AddWouldWrap(uint64_t a, uint64_t b) { return a + b < a; }
@@ -69,7 +70,7 @@ HRESULT DatabaseReader::FindSignature(IInStream *stream, const uint64_t *searchL
     const uint8_t *begin = buffer.data() + 1;
     const uint8_t *end = buffer.data() + n + 1;
     for (const uint8_t *p = begin; p < end; p++) {
-      p = static_cast<const uint8_t *>(std::memchr(p, kSignature[0], static_cast<size_t>(end - p)));
+      p = static_cast<const uint8_t *>(std::memchr(p, SignatureBytes()[0], static_cast<size_t>(end - p)));
       if (!p) break;
       if (IsSignatureHeader(p)) {
         std::memcpy(signatureHeader_, p, kSignatureHeaderSize);

@@ -3,6 +3,8 @@
 // sets, and the names the opener derives.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "SevenZipWriter.h"
 #include "TestPaths.h"
 #include "archive/OpenedArchiveChain.h"
@@ -104,6 +106,21 @@ TEST_F(ArchiveOpenerTest, SplitVolumesBesideTheProgramOpenAsTwoLevels) {
   PropVariant volumes;
   ASSERT_EQ(link_.Archives()[0].handler->GetArchiveProp(39, &volumes), kOk);
   EXPECT_EQ(volumes.UInt64(), 2u);
+}
+
+// The joined volumes are only the carrier of an archive: random bytes in
+// them must fail the open, not come out as one item named after the set.
+TEST_F(ArchiveOpenerTest, SplitVolumesHoldingNoArchiveAreNotOpened) {
+  std::mt19937 rng(13);
+  std::string noise(71000, '\0');
+  for (char &c : noise) c = static_cast<char>(rng());
+  WriteFileBytes(scratch_ / "setup.exe", std::string(5000, 'M'));
+  WriteFileBytes(scratch_ / "setup.7z.001", noise.substr(0, 70000));
+  WriteFileBytes(scratch_ / "setup.7z.002", noise.substr(70000));
+  EXPECT_EQ(Open("setup.exe"), kFalse);
+  EXPECT_FALSE(link_.IsOpen());
+  EXPECT_TRUE(link_.Archives().empty());
+  EXPECT_EQ(link_.FailedOpenErrorInfo().errorFormatIndex, -1);
 }
 
 TEST_F(ArchiveOpenerTest, AProgramFileWithoutAnyArchiveIsNotOpened) {

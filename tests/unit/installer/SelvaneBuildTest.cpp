@@ -1,7 +1,8 @@
 // selvane-build, run as the real tool: resources written into PE stubs are
-// read back by an independent resource walker, existing resources survive,
-// the archive follows the image, and bad inputs are refused without leaving
-// any output behind.
+// read back by an independent resource walker, existing resources survive
+// but an installer's own never pass from a stub to the next installer, the
+// archive follows the image, and bad inputs and installers that would not
+// work are refused without leaving any output behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,7 @@
 
 #include "InstallerManifest.h"
 #include "Manifest.h"
+#include "SevenZipWriter.h"
 #include "TestPaths.h"
 #include "installer/config/DefaultConfiguration.h"
 
@@ -193,7 +195,14 @@ std::string MakeStub(bool withResources, bool resourcesLast, const std::string &
   return b + body + overlay;
 }
 
-const std::string kArchive = std::string("7z\xBC\xAF\x27\x1C\0\x04", 8) + "payload bytes";
+// Every installer written is opened and tested, so the payload is a real archive.
+std::string SampleArchive() {
+  test::SevenZipWriter w;
+  w.AddFile(test::U("payload.txt"), "payload bytes");
+  return w.Build();
+}
+
+const std::string kArchive = SampleArchive();
 
 class SelvaneBuildTest : public ::testing::Test {
 protected:
@@ -250,17 +259,22 @@ TEST_F(SelvaneBuildTest, ExistingResourcesSurviveWhereverTheirSectionIs) {
   }
 }
 
-TEST_F(SelvaneBuildTest, RebuildingAnInstallerReplacesItsConfigurationAndArchive) {
+// An installer used as the stub of another passes on its archive and its
+// own resources to nothing: what the new one is not given, it does not have.
+TEST_F(SelvaneBuildTest, RebuildingAnInstallerReplacesItsConfigurationRegistryDataAndArchive) {
   test::WriteFileBytes(dir_ / "stub.exe", MakeStub(true, true));
   test::WriteFileBytes(dir_ / "d.reg", "REGEDIT4\r\n");
-  ASSERT_EQ(Build("stub.exe", "--registry " + P("d.reg"), "first.exe").exitCode, 0);
   test::WriteFileBytes(dir_ / "c.xml", "<TheConfigure/>");
-  const RunResult r = Build("first.exe", "--config " + P("c.xml"), "second.exe");
+  ASSERT_EQ(Build("stub.exe", "--config " + P("c.xml") + " --registry " + P("d.reg"), "first.exe").exitCode, 0);
+  const RunResult r = Build("first.exe", "", "second.exe");
   ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("dropped the stub's REGRES/REGDATA resource"), std::string::npos) << r.output;
   const auto res = Built("second.exe");
-  EXPECT_EQ(res.size(), 4u);
-  EXPECT_EQ(res.at("XML/CONFIGURE/0"), "<TheConfigure/>");
-  EXPECT_EQ(res.at("REGRES/REGDATA/0"), "REGEDIT4\r\n");
+  EXPECT_EQ(res.size(), 3u);
+  EXPECT_EQ(res.at("#10/#1/1033"), "stub-data");
+  EXPECT_EQ(res.at("XML/CONFIGURE/0"), selvane::DefaultConfigurationDocument());
+  EXPECT_EQ(res.count("REGRES/REGDATA/0"), 0u);
+  EXPECT_EQ(res.count(kManifestKey), 1u);
 }
 
 TEST_F(SelvaneBuildTest, RealStubsTakeTheResources) {
@@ -324,8 +338,43 @@ TEST_F(SelvaneBuildTest, RefusesBadInputsAndLeavesNoOutput) {
   EXPECT_EQ(RunTool("--frobnicate").exitCode, 2);
 }
 
+// The tool opens what it wrote as the installer will: an archive it cannot
+// find in the search window, cannot load or that does not test clean makes
+// no installer, and says why.
+TEST_F(SelvaneBuildTest, RefusesInstallersThatWouldNotWorkAndLeavesNoOutput) {
+  test::WriteFileBytes(dir_ / "stub.exe", MakeStub(false, false));
+  std::string damaged = kArchive;
+  damaged[32 + 3] ^= 0x01;  // inside the stored content of payload.txt
+  test::WriteFileBytes(dir_ / "truncated.7z", kArchive.substr(0, kArchive.size() - 10));
+  test::WriteFileBytes(dir_ / "damaged.7z", damaged);
+  // Registry data large enough to push the archive past the first 8 MiB.
+  test::WriteFileBytes(dir_ / "big.reg", "REGEDIT4\r\n" + std::string(8u << 20, ';'));
+  struct Case {
+    std::string archive, extra, message;
+  } cases[] = {
+      {"truncated.7z", "", "finds its archive but cannot open it: Unexpected end of archive"},
+      {"damaged.7z", "", "does not test clean: item \"payload.txt\": CRC Failed"},
+      {"payload.7z", "--registry " + P("big.reg"), "past the first 8388608 bytes the installer searches"},
+      {"payload.7z", "--no-verify --registry " + P("big.reg"), "past the first 8388608 bytes"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.archive + " " + c.extra);
+    const RunResult r = RunTool("--stub " + P("stub.exe") + " --archive " + P(c.archive) + " " + c.extra +
+                                " --output " + P("o.exe"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("would not work: " ), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "o.exe"));
+    EXPECT_FALSE(LeftoverPartialFiles());
+  }
+  // Without the folder test, the damaged content is not looked at.
+  const RunResult unchecked = RunTool("--stub " + P("stub.exe") + " --archive " + P("damaged.7z") +
+                                      " --no-verify --output " + P("o.exe"));
+  EXPECT_EQ(unchecked.exitCode, 0) << unchecked.output;
+}
+
 TEST_F(SelvaneBuildTest, ShowConfigListsTheSharedTableCases) {
-  const fs::path cases = fs::path(__FILE__).parent_path() / ".." / ".." / "data" / "installer" / "config-cases";
+  const fs::path cases = test::SourceDir() / "tests" / "data" / "installer" / "config-cases";
   for (const auto &e : fs::directory_iterator(cases)) {
     if (e.path().extension() != ".xml") continue;
     fs::path expected = e.path();
