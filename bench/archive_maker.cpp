@@ -18,7 +18,7 @@
 #include "Bcj2TestEncoder.h"
 #include "Lzma2Blocks.h"
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "base/Text.h"
 
 using namespace selvane;

@@ -19,7 +19,7 @@
 #include "LzmaFilterOracle.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 using namespace selvane::fuzz;
 using namespace selvane::test;

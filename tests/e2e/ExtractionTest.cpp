@@ -8,7 +8,7 @@
 #include <map>
 
 #include "ConsoleScreen.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "TestPaths.h"
 #include "WineRunner.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePacker.h"
+#include "PackOptions.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
 #include "installer/config/ConfigurationDocument.h"
@@ -25,11 +27,13 @@ const char kUsage[] =
     "Usage:\n"
     "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
     "                [--registry DATA.reg] --output SETUP.exe\n"
+    "%s"
     "  selvane-build --show-config CONFIG.xml\n"
     "\n"
     "Writes CONFIG.xml (or the default configuration) and DATA.reg into the\n"
-    "stub's resources and appends the archive. --show-config lists the values\n"
-    "and shortcut entries an installer would read from CONFIG.xml.\n";
+    "stub's resources and appends the archive, or packs FOLDER into one (see\n"
+    "docs/building-installers.md). --show-config lists the values and shortcut\n"
+    "entries an installer would read from CONFIG.xml.\n";
 
 struct Failure {
   std::string message;
@@ -102,6 +106,9 @@ public:
   void Write(const void *data, size_t size) {
     if (!file_.Write(data, size)) throw Failure{"cannot write " + Narrow(temp_)};
   }
+  void WriteAt(uint64_t offset, const void *data, size_t size) {
+    if (!file_.WriteAt(offset, data, size)) throw Failure{"cannot write " + Narrow(temp_)};
+  }
   void Commit() {
     if (!file_.Close() || !platform::MoveFileReplacing(temp_, output_))
       throw Failure{"cannot write " + Narrow(output_)};
@@ -113,6 +120,18 @@ private:
   UString temp_;
   platform::NewFile file_;
   bool committed_ = false;
+};
+
+// The archive that --from packs, written after the stub image.
+class ArchiveAfterImage final : public build::ArchiveOutput {
+public:
+  ArchiveAfterImage(OutputWriter &out, uint64_t start) : out_(out), start_(start) {}
+  void Write(const void *data, size_t size) override { out_.Write(data, size); }
+  void Rewrite(uint64_t offset, const void *data, size_t size) override { out_.WriteAt(start_ + offset, data, size); }
+
+private:
+  OutputWriter &out_;
+  uint64_t start_;
 };
 
 void AppendArchive(const UString &path, OutputWriter &out) {
@@ -139,12 +158,20 @@ UString FullPath(const UString &path) {
   return full;
 }
 
+bool LiesInside(const UString &path, const UString &folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (path[folder.size()] == u'/' || path[folder.size()] == u'\\');
+}
+
+// `archivePath` is a 7z archive to append, or with `pack` the folder to pack.
 int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
-          const UString *registryPath, const UString &outputPath) {
+          const UString *registryPath, const UString &outputPath, const build::PackOptions *pack) {
   for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
     if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
       throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
   }
+  if (pack && LiesInside(FullPath(outputPath), FullPath(archivePath)))
+    throw Failure{"the output " + Narrow(outputPath) + " lies inside the folder it packs"};
   const std::string stub = ReadWholeFile(stubPath, 256u << 20, "stub");
   std::vector<build::Resource> resources;
   resources.push_back({build::ResourceKey::Named(kConfigurationResourceType),
@@ -162,7 +189,15 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   OutputWriter out(outputPath);
   out.Open();
   out.Write(image.data(), image.size());
-  AppendArchive(archivePath, out);
+  if (pack) {
+    ArchiveAfterImage archive(out, image.size());
+    const build::PackSummary summary = build::PackFolder(*pack, archive);
+    if (pack->verbose)
+      std::printf("%llu files, %llu bytes packed into %llu bytes\n", static_cast<unsigned long long>(summary.files),
+                  static_cast<unsigned long long>(summary.bytes), static_cast<unsigned long long>(summary.archiveSize));
+  } else {
+    AppendArchive(archivePath, out);
+  }
   out.Commit();
   return kExitOk;
 }
@@ -180,17 +215,24 @@ int ShowConfiguration(const UString &path) {
 
 int Usage(const std::string &problem) {
   if (!problem.empty()) Note(problem);
-  std::fputs(kUsage, problem.empty() ? stdout : stderr);
+  std::fprintf(problem.empty() ? stdout : stderr, kUsage, build::kPackUsage);
   return problem.empty() ? kExitOk : kExitUsage;
 }
 
 int Run(const std::vector<UString> &args) {
-  UString stub, archive, config, registry, output, show;
-  bool haveConfig = false, haveRegistry = false;
+  UString stub, archive, config, registry, output, show, from;
+  bool haveConfig = false, haveRegistry = false, havePackSwitch = false;
+  build::PackOptions pack;
   for (size_t i = 1; i < args.size(); ++i) {
     const UString &a = args[i];
     if (a == u"--help" || a == u"-h") return Usage("");
-    UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
+    if (build::IsPackSwitch(a)) {
+      std::string error;
+      if (!build::TakePackSwitch(args, i, pack, error)) return Usage(error);
+      havePackSwitch = true;
+      continue;
+    }
+    UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--from" ? &from : a == u"--config" ? &config
                   : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
                   : nullptr;
     if (!slot) return Usage("unknown argument " + Narrow(a));
@@ -201,12 +243,23 @@ int Run(const std::vector<UString> &args) {
     haveRegistry |= slot == &registry;
   }
   if (!show.empty()) {
-    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry)
+    if (!stub.empty() || !archive.empty() || !from.empty() || !output.empty() || haveConfig || haveRegistry ||
+        havePackSwitch)
       return Usage("--show-config stands alone");
     return ShowConfiguration(show);
   }
-  if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
-  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output);
+  if (!archive.empty() && !from.empty()) return Usage("give --archive or --from, not both");
+  if (havePackSwitch && from.empty()) return Usage("the packing switches go with --from");
+  if (stub.empty() || (archive.empty() && from.empty()) || output.empty())
+    return Usage("--stub, --archive (or --from) and --output are required");
+  if (!from.empty()) {
+    std::string error;
+    while (from.size() > 1 && (from.back() == u'/' || from.back() == u'\\')) from.pop_back();
+    pack.sourceFolder = from;
+    if (!build::CheckPackOptions(pack, error)) return Usage(error);
+  }
+  return Build(stub, from.empty() ? archive : from, haveConfig ? &config : nullptr,
+               haveRegistry ? &registry : nullptr, output, from.empty() ? nullptr : &pack);
 }
 
 } // namespace
@@ -219,6 +272,9 @@ int main(int argc, char **argv) {
     return kExitFailure;
   } catch (const std::bad_alloc &) {
     Note("error: out of memory");
+    return kExitFailure;
+  } catch (const std::exception &e) {
+    Note(std::string("error: ") + e.what());
     return kExitFailure;
   }
 }

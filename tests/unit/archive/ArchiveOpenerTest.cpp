@@ -3,7 +3,7 @@
 // sets, and the names the opener derives.
 #include <gtest/gtest.h>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 #include "archive/OpenedArchiveChain.h"
 #include "archive/split/MultiStream.h"
