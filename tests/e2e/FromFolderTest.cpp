@@ -53,7 +53,7 @@ TEST_F(FromFolderE2E, BsdtarExtractsTheSameTreeFromTheInstaller) {
   SfxHarness sfx("from-bsdtar");
   ASSERT_EQ(BuildFrom(sfx, "--method lzma2 --level 5 --block-size 64k"), 0) << BuildLog();
   const ScratchDir out("from-bsdtar-out");
-  const RunResult r = RunProgram({"bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()});
+  const RunResult r = RunProgram({"/usr/bin/bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(TreeContents(out.path()), Source());
 }
@@ -69,7 +69,7 @@ TEST_F(FromFolderE2E, EncryptedInstallerAsksForThePasswordAndRefusesAWrongOne) {
   EXPECT_NE(asked.out.find("assword"), std::string::npos) << asked.out;
   EXPECT_EQ(sfx.Extracted(), Source());
   const ScratchDir out("from-enc-bsdtar");
-  EXPECT_NE(RunProgram({"bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()}).exitCode, 0)
+  EXPECT_NE(RunProgram({"/usr/bin/bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()}).exitCode, 0)
       << "bsdtar has no 7zAES";
 }
 

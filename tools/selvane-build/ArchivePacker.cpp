@@ -70,14 +70,15 @@ public:
 
   ByteStage &Input() { return *stages_.back(); }
 
-  // Ends the stream and describes the folder: coders from the one that
-  // yields the folder's output to the one reading the packed stream, each
-  // coder's input bound to the next one's output.
+  // Ends the stream and describes the folder: coders from the one reading
+  // the packed stream to the one that yields the folder's output, each
+  // coder's input bound to the previous one's output. (bsdtar reads a branch
+  // filter only in this order.)
   FolderLayout Finish() {
     Input().Finish();
     FolderLayout layout;
-    for (auto stage = stages_.rbegin(); stage != stages_.rend(); ++stage) layout.coders.push_back((*stage)->Coder());
-    for (uint32_t k = 0; k + 1 < layout.coders.size(); ++k) layout.bonds.push_back({k, k + 1});
+    for (const auto &stage : stages_) layout.coders.push_back(stage->Coder());
+    for (uint32_t k = 1; k < layout.coders.size(); ++k) layout.bonds.push_back({k, k - 1});
     layout.packedSizes.push_back(sink_.Written());
     return layout;
   }

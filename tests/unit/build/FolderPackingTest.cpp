@@ -93,7 +93,7 @@ TEST_P(FolderPacking, BsdtarReadsWhatIsNotEncrypted) {
   ScratchDir out("pack-bsdtar");
   test::WriteFileBytes(out / "payload.7z", PackCaseTree());
   fs::create_directories(out / "x");
-  const test::RunResult r = test::RunProgram({"bsdtar", "-xf", (out / "payload.7z").string(), "-C", (out / "x").string()});
+  const test::RunResult r = test::RunProgram({"/usr/bin/bsdtar", "-xf", (out / "payload.7z").string(), "-C", (out / "x").string()});
   if (c.password) {
     EXPECT_NE(r.exitCode, 0) << "bsdtar has no 7zAES; it must not pass off an encrypted archive as extracted";
     return;
