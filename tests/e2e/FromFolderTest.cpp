@@ -61,7 +61,8 @@ TEST_F(FromFolderE2E, BsdtarExtractsTheSameTreeFromTheInstaller) {
 TEST_F(FromFolderE2E, EncryptedInstallerAsksForThePasswordAndRefusesAWrongOne) {
   SfxHarness sfx("from-enc");
   ASSERT_EQ(BuildFrom(sfx, "--password 'open sesame' --encrypt-names"), 0) << BuildLog();
-  const RunResult wrong = sfx.Run({"-y", "-pnot-it"});
+  // The names are encrypted too: the program asks again at the prompt.
+  const RunResult wrong = sfx.Run({"-y", "-pnot-it"}, "still not\r\nwrong again\r\nno\r\n");
   EXPECT_EQ(wrong.exitCode, 2) << wrong.out << wrong.err;
   EXPECT_TRUE(sfx.Extracted().empty()) << "nothing written with a wrong password";
   const RunResult asked = sfx.Run({"-y"}, "open sesame\r\n");

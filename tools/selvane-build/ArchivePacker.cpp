@@ -51,7 +51,7 @@ struct ChainSpec {
 // The stages of one folder, built from the packed end towards the input.
 class FolderChain {
 public:
-  FolderChain(const ChainSpec &spec, ArchiveOutput &out) : sink_(out) {
+  FolderChain(const ChainSpec &spec, ArchiveOutput &out) : sink_(out), chainedArm64_(spec.lzma.filter == ChainedFilter::kArm64) {
     ByteStage *next = &sink_;
     if (spec.key) {
       const std::vector<uint8_t> iv = spec.key->NewIv();
@@ -78,6 +78,8 @@ public:
     Input().Finish();
     FolderLayout layout;
     for (const auto &stage : stages_) layout.coders.push_back(stage->Coder());
+    // liblzma ran the ARM64 filter inside the compressor: same size in and out.
+    if (chainedArm64_) layout.coders.push_back({method::kArm64, {}, 1, layout.coders.back().unpackSize});
     for (uint32_t k = 1; k < layout.coders.size(); ++k) layout.bonds.push_back({k, k - 1});
     layout.packedSizes.push_back(sink_.Written());
     return layout;
@@ -90,6 +92,7 @@ private:
   }
 
   PackedSink sink_;
+  bool chainedArm64_;
   std::vector<std::unique_ptr<CoderStage>> stages_;  // packed end first
 };
 
@@ -117,7 +120,9 @@ ChainSpec BaseSpec(const PackOptions &o, const AesKeyMaterial *key) {
   if (spec.method == PackMethod::kLzma2 || spec.method == PackMethod::kLzma) {
     spec.lzma.level = o.level;
     spec.lzma.dictSize = LevelDictionarySize(o.level);
-    spec.blockSize = o.blockSize ? o.blockSize : uint64_t{spec.lzma.dictSize} * 4;
+    // Whole 16-byte units, so that block starts keep every instruction
+    // alignment a branch filter converts by.
+    spec.blockSize = (o.blockSize ? o.blockSize : uint64_t{spec.lzma.dictSize} * 4) & ~uint64_t{15};
   }
   static const unsigned kPpmdOrders[10] = {4, 4, 4, 4, 6, 6, 8, 16, 24, 32};
   static const unsigned kPpmdMemoryMiB[10] = {1, 1, 2, 4, 8, 16, 32, 64, 128, 256};
@@ -132,7 +137,12 @@ ChainSpec SpecForFolder(ChainSpec spec, const FolderPlan &folder) {
     spec.lzma.dictSize = std::max<uint32_t>(kMinDictionary, static_cast<uint32_t>(folder.size));
   if (folder.size < spec.ppmdMemory / 4)
     spec.ppmdMemory = std::max<uint32_t>(1u << 20, static_cast<uint32_t>(folder.size * 4));
-  if (spec.filter == ExecutableKind::kArm64) spec.lzma.filter = ChainedFilter::kArm64;
+  // liblzma converts ARM64 code in front of its own compressors only.
+  const bool lzmaFamily = spec.method == PackMethod::kLzma2 || spec.method == PackMethod::kLzma;
+  if (spec.filter == ExecutableKind::kArm64) {
+    if (lzmaFamily) spec.lzma.filter = ChainedFilter::kArm64;
+    else spec.filter = ExecutableKind::kNone;
+  }
   return spec;
 }
 
