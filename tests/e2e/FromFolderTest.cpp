@@ -1,8 +1,9 @@
 // Installers made by `selvane-build --from FOLDER`, as users make them: run
 // under Wine they write the very tree of the folder, with its read-only and
 // hidden attributes; bsdtar (an independent reader) extracts the same tree
-// from the installer file itself; an encrypted installer asks for its
-// password, extracts with it and refuses a wrong one; links are refused.
+// from the installer's archive; an encrypted installer asks for its
+// password, extracts with it and refuses a wrong one (bsdtar, without 7zAES,
+// cannot read it); links are refused.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include "PackSourceTree.h"
 #include "SfxHarness.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 
 using namespace selvane::test;
@@ -23,10 +25,9 @@ protected:
   void SetUp() override { MakePackSourceTree(source_ / "tree"); }
 
   // Runs selvane-build --from on the tree into the harness's setup.exe.
-  int BuildFrom(const SfxHarness &sfx, const std::string &extra = "", const fs::path &folder = {}) const {
-    const std::string command = "'" + InstallerBuilder().string() + "' --from '" +
-                                (folder.empty() ? source_ / "tree" : folder).string() + "' --stub '" +
-                                WindowsExe().string() + "' --output '" + sfx.exe().string() + "' " + extra +
+  int BuildFrom(const SfxHarness &sfx, const std::string &extra = "") const {
+    const std::string command = "'" + InstallerBuilder().string() + "' --from '" + (source_ / "tree").string() +
+                                "' --stub '" + WindowsExe().string() + "' --output '" + sfx.exe().string() + "' " + extra +
                                 " >'" + (source_ / "build.log").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -49,20 +50,40 @@ TEST_F(FromFolderE2E, InstallerWritesTheFolderWithItsAttributes) {
   EXPECT_EQ(WindowsAttributes(sfx.dir()).at(kHiddenFile), "H");
 }
 
-TEST_F(FromFolderE2E, BsdtarExtractsTheSameTreeFromTheInstaller) {
+// The archive inside an installer: from the first signature header whose
+// CRC holds (the program's own code holds the signature bytes too).
+std::string ArchiveOf(const std::string &installer) {
+  const std::string signature("7z\xBC\xAF\x27\x1C", 6);
+  for (size_t at = installer.find(signature); at != std::string::npos; at = installer.find(signature, at + 1)) {
+    if (at + 32 > installer.size()) break;
+    uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i) stored |= uint32_t(uint8_t(installer[at + 8 + i])) << (8 * i);
+    if (TestCrc(installer.substr(at + 12, 20)) == stored) return installer.substr(at);
+  }
+  return {};
+}
+
+// bsdtar reads the archive that --from wrote into the installer. (It finds
+// archives inside executables on its own only when they start between 156
+// and 384 KiB into the file, which the program's stub is too large for.)
+TEST_F(FromFolderE2E, BsdtarExtractsTheSameTreeFromTheInstallersArchive) {
   SfxHarness sfx("from-bsdtar");
   ASSERT_EQ(BuildFrom(sfx, "--method lzma2 --level 5 --block-size 64k"), 0) << BuildLog();
   const ScratchDir out("from-bsdtar-out");
-  const RunResult r = RunProgram({"/usr/bin/bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()});
+  WriteFileBytes(out / "payload.7z", ArchiveOf(ReadFileBytes(sfx.exe())));
+  fs::create_directories(out / "x");
+  const RunResult r = RunProgram({"/usr/bin/bsdtar", "-xf", (out / "payload.7z").string(), "-C", (out / "x").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(TreeContents(out.path()), Source());
+  EXPECT_EQ(TreeContents(out / "x"), Source());
 }
 
 TEST_F(FromFolderE2E, EncryptedInstallerAsksForThePasswordAndRefusesAWrongOne) {
   SfxHarness sfx("from-enc");
   ASSERT_EQ(BuildFrom(sfx, "--password 'open sesame' --encrypt-names"), 0) << BuildLog();
   // The names are encrypted too: the program asks again at the prompt.
-  const RunResult wrong = sfx.Run({"-y", "-pnot-it"}, "still not\r\nwrong again\r\nno\r\n");
+  std::string wrongAnswers;
+  for (int i = 0; i < 8; ++i) wrongAnswers += "wrong " + std::to_string(i) + "\r\n";
+  const RunResult wrong = sfx.Run({"-y", "-pnot-it"}, wrongAnswers);
   EXPECT_EQ(wrong.exitCode, 2) << wrong.out << wrong.err;
   EXPECT_TRUE(sfx.Extracted().empty()) << "nothing written with a wrong password";
   const RunResult asked = sfx.Run({"-y"}, "open sesame\r\n");
@@ -70,7 +91,8 @@ TEST_F(FromFolderE2E, EncryptedInstallerAsksForThePasswordAndRefusesAWrongOne) {
   EXPECT_NE(asked.out.find("assword"), std::string::npos) << asked.out;
   EXPECT_EQ(sfx.Extracted(), Source());
   const ScratchDir out("from-enc-bsdtar");
-  EXPECT_NE(RunProgram({"/usr/bin/bsdtar", "-xf", sfx.exe().string(), "-C", out.path().string()}).exitCode, 0)
+  WriteFileBytes(out / "payload.7z", ArchiveOf(ReadFileBytes(sfx.exe())));
+  EXPECT_NE(RunProgram({"/usr/bin/bsdtar", "-xf", (out / "payload.7z").string(), "-C", out.path().string()}).exitCode, 0)
       << "bsdtar has no 7zAES";
 }
 
