@@ -16,7 +16,7 @@
 #include "FolderBuilders.h"
 #include "Lzma2Blocks.h"
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "base/Text.h"
 
 using namespace selvane;

@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "FolderBuilders.h"
 #include "Bcj2Input.h"
-#include "BZip2Streams.h"
 #include "Bcj2TestEncoder.h"
+#include "BZip2Streams.h"
 #include "CodeLikeData.h"
 #include "DecoderInput.h"
 #include "DeflateStreams.h"
+#include "FolderBuilders.h"
+#include "InstallerBuild.h"
 #include "LzmaFilterOracle.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
-#include "InstallerBuild.h"
 #include "RiscVTestEncoder.h"
-#include "SevenZipWriter.h"
-#include "installer/config/DefaultConfiguration.h"
+#include "TestArchive.h"
 #include "ZstdStreams.h"
+#include "installer/config/DefaultConfiguration.h"
 
 using namespace selvane::fuzz;
 using namespace selvane::test;

@@ -21,4 +21,8 @@ void RemoveConsoleEventHandler();
 bool DisableInputEcho(uint32_t &saved);
 void RestoreInputMode(uint32_t saved);
 
+// Whether standard error is a terminal (a console on Windows), where progress
+// lines that rewrite themselves make sense.
+bool StandardErrorIsTerminal();
+
 } // namespace selvane::platform

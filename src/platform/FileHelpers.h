@@ -4,6 +4,7 @@
 // of new files and appending.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "base/Text.h"
@@ -41,6 +42,9 @@ public:
   bool Create(const UString &path);
   // Writes everything or fails.
   bool Write(const void *data, size_t size);
+  // Writes over bytes already written at `offset` from the start; the next
+  // Write still goes to the end.
+  bool WriteAt(uint64_t offset, const void *data, size_t size);
   bool Close();
 
 private:

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SevenZipAes.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "WineRunner.h"
 

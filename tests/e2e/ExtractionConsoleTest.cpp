@@ -13,7 +13,7 @@
 
 #include <filesystem>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
 

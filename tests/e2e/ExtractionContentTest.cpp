@@ -15,7 +15,7 @@
 #include <map>
 
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
 

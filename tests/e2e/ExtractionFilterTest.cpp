@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "FolderBuilders.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "console/ConsoleTexts.h"
 

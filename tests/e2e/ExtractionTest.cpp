@@ -10,7 +10,7 @@
 #include <random>
 
 #include "ConsoleScreen.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 #include "TestPaths.h"
 #include "WineRunner.h"

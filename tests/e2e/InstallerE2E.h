@@ -13,7 +13,7 @@
 #include "CommandRecorder.h"
 #include "InstallerBuild.h"
 #include "PrefixCleanup.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 #include "WinePrefix.h"
 #include "WineRunner.h"

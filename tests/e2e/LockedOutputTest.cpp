@@ -7,7 +7,7 @@
 
 #include "HeldFile.h"
 #include "SkippedItem.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "SfxHarness.h"
 
 using namespace selvane;

@@ -11,7 +11,7 @@
 #include "ConsoleScreen.h"
 #include "FolderBuilders.h"
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 #include "console/ConsoleTexts.h"
 

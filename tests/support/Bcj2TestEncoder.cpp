@@ -4,7 +4,7 @@
 // the jump stream (others) and drops its four bytes from the main stream.
 #include "Bcj2TestEncoder.h"
 
-#include "RangeBitEncoder.h"
+#include "RangeEncoder.h"
 
 namespace selvane::test {
 
@@ -19,9 +19,9 @@ std::vector<uint8_t> &Bcj2Streams::operator[](unsigned stream) {
 
 Bcj2Streams Bcj2Encode(const std::vector<uint8_t> &code, const Bcj2ConvertRule &convert) {
   Bcj2Streams streams;
-  RangeBitEncoder rc(streams.rangeCoded);
+  build::RangeEncoder rc(streams.rangeCoded);
   uint16_t probs[2 + 256];
-  for (uint16_t &p : probs) p = RangeBitEncoder::kProbInit;
+  for (uint16_t &p : probs) p = build::RangeEncoder::kProbInit;
 
   uint8_t prev = 0;
   size_t i = 0;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 namespace selvane::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 namespace selvane::test {
 

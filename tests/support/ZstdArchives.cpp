@@ -2,7 +2,7 @@
 
 #include "FolderBuilders.h"
 #include "LzmaStreams.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "ZstdStreams.h"
 
 namespace selvane::test {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ArchivePacker.h"
 #include "Manifest.h"
 #include "OutputVerifier.h"
+#include "PackOptions.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
 #include "installer/config/ConfigurationDocument.h"
@@ -28,14 +30,17 @@ const char kUsage[] =
     "  selvane-build --stub STUB.exe --archive PAYLOAD.7z [--config CONFIG.xml]\n"
     "                [--registry DATA.reg] [--elevation invoker|highest|admin]\n"
     "                [--no-verify] --output SETUP.exe\n"
+    "%s"
     "  selvane-build --show-config CONFIG.xml [--elevation invoker|highest|admin]\n"
     "\n"
     "Writes CONFIG.xml (or the default configuration), DATA.reg and the\n"
-    "manifest into the stub's resources and appends the archive, then opens\n"
-    "SETUP.exe as the installer will and tests its archive (--no-verify: only\n"
-    "finds and loads it); a failing SETUP.exe is deleted. The manifest asks for\n"
+    "manifest into the stub's resources and appends the archive, or packs\n"
+    "FOLDER into one (see docs/building-installers.md); then opens SETUP.exe as\n"
+    "the installer will and tests its archive (--no-verify: only finds and\n"
+    "loads it); a failing SETUP.exe is deleted. The manifest asks for\n"
     "administrator rights (admin) when the target is ProgramFiles, else for\n"
-    "none (invoker), unless --elevation says otherwise.\n"
+    "none (invoker), unless --elevation says otherwise. The --from form takes\n"
+    "--elevation and --no-verify as well.\n"
     "--show-config lists the values and shortcut entries an installer would\n"
     "read from CONFIG.xml, and the execution level it would get.\n";
 
@@ -110,6 +115,9 @@ public:
   void Write(const void *data, size_t size) {
     if (!file_.Write(data, size)) throw Failure{"cannot write " + Narrow(temp_)};
   }
+  void WriteAt(uint64_t offset, const void *data, size_t size) {
+    if (!file_.WriteAt(offset, data, size)) throw Failure{"cannot write " + Narrow(temp_)};
+  }
   void Commit() {
     if (!file_.Close() || !platform::MoveFileReplacing(temp_, output_))
       throw Failure{"cannot write " + Narrow(output_)};
@@ -121,6 +129,18 @@ private:
   UString temp_;
   platform::NewFile file_;
   bool committed_ = false;
+};
+
+// The archive that --from packs, written after the stub image.
+class ArchiveAfterImage final : public build::ArchiveOutput {
+public:
+  ArchiveAfterImage(OutputWriter &out, uint64_t start) : out_(out), start_(start) {}
+  void Write(const void *data, size_t size) override { out_.Write(data, size); }
+  void Rewrite(uint64_t offset, const void *data, size_t size) override { out_.WriteAt(start_ + offset, data, size); }
+
+private:
+  OutputWriter &out_;
+  uint64_t start_;
 };
 
 void AppendArchive(const UString &path, OutputWriter &out) {
@@ -147,13 +167,21 @@ UString FullPath(const UString &path) {
   return full;
 }
 
+bool LiesInside(const UString &path, const UString &folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (path[folder.size()] == u'/' || path[folder.size()] == u'\\');
+}
+
+// `archivePath` is a 7z archive to append, or with `pack` the folder to pack.
 int Build(const UString &stubPath, const UString &archivePath, const UString *configPath,
           const UString *registryPath, const UString &outputPath, const build::Elevation *elevation,
-          bool testFolders) {
+          bool testFolders, const build::PackOptions *pack) {
   for (const UString *input : {&stubPath, &archivePath, configPath, registryPath}) {
     if (input && (FullPath(*input) == FullPath(outputPath) || platform::IsSameFile(*input, outputPath)))
       throw Failure{"the output " + Narrow(outputPath) + " is also an input"};
   }
+  if (pack && LiesInside(FullPath(outputPath), FullPath(archivePath)))
+    throw Failure{"the output " + Narrow(outputPath) + " lies inside the folder it packs"};
   const std::string stub = ReadWholeFile(stubPath, 256u << 20, "stub");
   std::vector<build::Resource> resources;
   const std::string config = configPath ? LoadConfiguration(*configPath) : DefaultConfigurationDocument();
@@ -176,7 +204,15 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   OutputWriter out(outputPath);
   out.Open();
   out.Write(image.data(), image.size());
-  AppendArchive(archivePath, out);
+  if (pack) {
+    ArchiveAfterImage archive(out, image.size());
+    const build::PackSummary summary = build::PackFolder(*pack, archive);
+    if (pack->verbose)
+      std::printf("%llu files, %llu bytes packed into %llu bytes\n", static_cast<unsigned long long>(summary.files),
+                  static_cast<unsigned long long>(summary.bytes), static_cast<unsigned long long>(summary.archiveSize));
+  } else {
+    AppendArchive(archivePath, out);
+  }
   out.Commit();
   std::vector<std::string> verifyNotes;
   const std::string failure = build::VerifyWrittenInstaller(outputPath, {image.size(), testFolders}, verifyNotes);
@@ -200,13 +236,14 @@ int ShowConfiguration(const UString &path, const build::Elevation *elevation) {
 
 int Usage(const std::string &problem) {
   if (!problem.empty()) Note(problem);
-  std::fputs(kUsage, problem.empty() ? stdout : stderr);
+  std::fprintf(problem.empty() ? stdout : stderr, kUsage, build::kPackUsage);
   return problem.empty() ? kExitOk : kExitUsage;
 }
 
 int Run(const std::vector<UString> &args) {
-  UString stub, archive, config, registry, output, show, elevationWord;
-  bool haveConfig = false, haveRegistry = false, testFolders = true;
+  UString stub, archive, config, registry, output, show, from, elevationWord;
+  bool haveConfig = false, haveRegistry = false, havePackSwitch = false, testFolders = true;
+  build::PackOptions pack;
   for (size_t i = 1; i < args.size(); ++i) {
     const UString &a = args[i];
     if (a == u"--help" || a == u"-h") return Usage("");
@@ -214,7 +251,13 @@ int Run(const std::vector<UString> &args) {
       testFolders = false;
       continue;
     }
-    UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--config" ? &config
+    if (build::IsPackSwitch(a)) {
+      std::string error;
+      if (!build::TakePackSwitch(args, i, pack, error)) return Usage(error);
+      havePackSwitch = true;
+      continue;
+    }
+    UString *slot = a == u"--stub" ? &stub : a == u"--archive" ? &archive : a == u"--from" ? &from : a == u"--config" ? &config
                   : a == u"--registry" ? &registry : a == u"--output" ? &output : a == u"--show-config" ? &show
                   : a == u"--elevation" ? &elevationWord : nullptr;
     if (!slot) return Usage("unknown argument " + Narrow(a));
@@ -229,13 +272,23 @@ int Run(const std::vector<UString> &args) {
     return Usage("--elevation takes invoker, highest or admin, not " + Narrow(elevationWord));
   const build::Elevation *chosen = elevationWord.empty() ? nullptr : &elevation;
   if (!show.empty()) {
-    if (!stub.empty() || !archive.empty() || !output.empty() || haveConfig || haveRegistry || !testFolders)
+    if (!stub.empty() || !archive.empty() || !from.empty() || !output.empty() || haveConfig || haveRegistry ||
+        havePackSwitch || !testFolders)
       return Usage("--show-config stands alone");
     return ShowConfiguration(show, chosen);
   }
-  if (stub.empty() || archive.empty() || output.empty()) return Usage("--stub, --archive and --output are required");
-  return Build(stub, archive, haveConfig ? &config : nullptr, haveRegistry ? &registry : nullptr, output, chosen,
-               testFolders);
+  if (!archive.empty() && !from.empty()) return Usage("give --archive or --from, not both");
+  if (havePackSwitch && from.empty()) return Usage("the packing switches go with --from");
+  if (stub.empty() || (archive.empty() && from.empty()) || output.empty())
+    return Usage("--stub, --archive (or --from) and --output are required");
+  if (!from.empty()) {
+    std::string error;
+    while (from.size() > 1 && (from.back() == u'/' || from.back() == u'\\')) from.pop_back();
+    pack.sourceFolder = from;
+    if (!build::CheckPackOptions(pack, error)) return Usage(error);
+  }
+  return Build(stub, from.empty() ? archive : from, haveConfig ? &config : nullptr,
+               haveRegistry ? &registry : nullptr, output, chosen, testFolders, from.empty() ? nullptr : &pack);
 }
 
 } // namespace
@@ -248,6 +301,9 @@ int main(int argc, char **argv) {
     return kExitFailure;
   } catch (const std::bad_alloc &) {
     Note("error: out of memory");
+    return kExitFailure;
+  } catch (const std::exception &e) {
+    Note(std::string("error: ") + e.what());
     return kExitFailure;
   }
 }

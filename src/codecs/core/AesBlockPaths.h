@@ -19,6 +19,12 @@ struct Tables {
 };
 const Tables &GetTables();
 
+inline bool IsKeySize(size_t keySize) { return keySize == 16 || keySize == 24 || keySize == 32; }
+
+// The cipher's key schedule: 4 * (rounds + 1) words in the order encryption
+// applies them; returns the number of rounds. `keySize` must be a key size.
+unsigned ExpandKey(const uint8_t *key, size_t keySize, uint32_t *words);
+
 void DecryptBlocksPortable(const uint8_t *roundKeys, unsigned rounds, uint8_t *iv, uint8_t *data,
                            size_t numBlocks);
 

@@ -1,5 +1,5 @@
-// AES key expansion (FIPS-197) into the equivalent-inverse-cipher schedule
-// that both block paths use, and the choice of block path.
+// The equivalent-inverse-cipher schedule that both block paths use, and the
+// choice of block path.
 #include "codecs/core/AesCbcDecoder.h"
 
 #include <cstring>
@@ -9,12 +9,6 @@
 
 namespace selvane::core {
 namespace {
-
-
-uint32_t SubWord(uint32_t w, const aes::Tables &t) {
-  return uint32_t{t.sbox[w & 0xFF]} | uint32_t{t.sbox[(w >> 8) & 0xFF]} << 8 |
-         uint32_t{t.sbox[(w >> 16) & 0xFF]} << 16 | uint32_t{t.sbox[w >> 24]} << 24;
-}
 
 // The decryption tables hold InvMixColumns(InvSubBytes(x)), so feeding them
 // SubBytes(x) leaves InvMixColumns alone.
@@ -49,27 +43,10 @@ bool AesCbcDecoder::UsePath(AesPath path) {
 bool AesCbcDecoder::UsesHardware() const { return decryptBlocks_ != aes::DecryptBlocksPortable; }
 
 bool AesCbcDecoder::SetKey(const uint8_t *key, size_t keySize) {
-  if (keySize != 16 && keySize != 24 && keySize != 32) return false;
+  if (!aes::IsKeySize(keySize)) return false;
   const aes::Tables &t = aes::GetTables();
-  const unsigned nk = static_cast<unsigned>(keySize / 4);
-  const unsigned rounds = nk + 6;
-  const unsigned numWords = 4 * (rounds + 1);
-
-  // Words pack key bytes little-endian, so RotWord is a right rotation and
-  // the round constant goes into the low byte.
   uint32_t w[4 * (kAesMaxRounds + 1)];
-  for (unsigned i = 0; i < nk; ++i) w[i] = LoadLe32(key + 4 * i);
-  uint8_t rcon = 1;
-  for (unsigned i = nk; i < numWords; ++i) {
-    uint32_t temp = w[i - 1];
-    if (i % nk == 0) {
-      temp = SubWord((temp >> 8) | (temp << 24), t) ^ rcon;
-      rcon = static_cast<uint8_t>((rcon << 1) ^ ((rcon & 0x80) ? 0x1B : 0));
-    } else if (nk > 6 && i % nk == 4) {
-      temp = SubWord(temp, t);
-    }
-    w[i] = w[i - nk] ^ temp;
-  }
+  const unsigned rounds = aes::ExpandKey(key, keySize, w);
 
   // Equivalent inverse cipher: the round keys in reverse order with the inner
   // ones passed through InvMixColumns, which is also the schedule that the

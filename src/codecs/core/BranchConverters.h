@@ -38,5 +38,7 @@ size_t DecodeBranchRiscV(uint8_t *data, size_t size, uint32_t position);
 // call to call: start a stream with 0 and pass the same variable each time.
 // Nothing is converted in a buffer of fewer than 5 bytes.
 size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state);
+// The encoding direction, for the build tool: same calling convention.
+size_t EncodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state);
 
 } // namespace selvane::core

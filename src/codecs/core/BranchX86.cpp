@@ -1,10 +1,12 @@
-// x86 branch converter (decoding): CALL E8 and JMP E9 with a 32-bit
+// x86 branch converter, both directions: CALL E8 and JMP E9 with a 32-bit
 // displacement whose high byte is 00 or FF (a near target).
 //
-// The encoder skipped an opcode when an earlier, unconverted opcode among the
+// The encoder skips an opcode when an earlier, unconverted opcode among the
 // three bytes before it makes the bytes ambiguous; the decoder must make the
-// same choices, so it tracks those opcodes in a 3-bit mask whose bit k stands
-// for the byte k + 1 places before the one being looked at.
+// same choices, so both track those opcodes in a 3-bit mask whose bit k stands
+// for the byte k + 1 places before the one being looked at. The choices only
+// look at bytes that the conversion leaves near-or-not as they were, so one
+// routine serves both directions.
 #include "codecs/core/BranchConverters.h"
 #include "codecs/core/ByteOrder.h"
 
@@ -16,9 +18,8 @@ bool IsNearHighByte(uint8_t b) { return b == 0x00 || b == 0xFF; }
 // Index of the highest set bit of a non-zero 3-bit mask.
 unsigned HighestBit(uint32_t mask) { return mask >= 4 ? 2 : (mask >= 2 ? 1 : 0); }
 
-} // namespace
-
-size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state) {
+template <bool kEncode>
+size_t ConvertX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state) {
   if (size < 5) return 0;
   // `mask` describes the bytes before `maskEnd`; it is moved up to the
   // current byte only when an opcode needs it.
@@ -50,16 +51,17 @@ size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *
     }
 
     const uint32_t next = position + static_cast<uint32_t>(i) + 5;
-    const uint32_t stored = LoadLe32(data + i + 1);
-    uint32_t target = stored - next;
-    if (mask != 0) {
-      // The encoder re-encoded once when its result had a near-looking byte
-      // where the earlier opcode's high byte lies; undo that. The byte of the
-      // second result is the complement of the stored byte checked above, so
-      // one more step always suffices.
+    uint32_t value = LoadLe32(data + i + 1);
+    uint32_t target;
+    for (;;) {
+      target = kEncode ? value + next : value - next;
+      // A result with a near-looking byte where the earlier opcode's high
+      // byte lies would make the decoder choose differently: convert again
+      // from the complement of the bits below that byte until it does not.
+      if (mask == 0) break;
       const unsigned shift = 8 * (h + 1);
-      if (IsNearHighByte(static_cast<uint8_t>(target >> (24 - shift))))
-        target = (target ^ ((1u << (32 - shift)) - 1)) - next;
+      if (!IsNearHighByte(static_cast<uint8_t>(target >> (24 - shift)))) break;
+      value = target ^ ((1u << (32 - shift)) - 1);
     }
     data[i + 1] = static_cast<uint8_t>(target);
     data[i + 2] = static_cast<uint8_t>(target >> 8);
@@ -72,6 +74,16 @@ size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *
   const size_t gap = i - maskEnd;
   *state = gap >= 3 ? 0 : (mask << gap) & 7;
   return i;
+}
+
+} // namespace
+
+size_t DecodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state) {
+  return ConvertX86<false>(data, size, position, state);
+}
+
+size_t EncodeBranchX86(uint8_t *data, size_t size, uint32_t position, uint32_t *state) {
+  return ConvertX86<true>(data, size, position, state);
 }
 
 } // namespace selvane::core

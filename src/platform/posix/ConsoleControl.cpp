@@ -43,4 +43,6 @@ void RestoreInputMode(uint32_t) {
   tcsetattr(0, TCSANOW, &t);
 }
 
+bool StandardErrorIsTerminal() { return isatty(2) != 0; }
+
 } // namespace selvane::platform

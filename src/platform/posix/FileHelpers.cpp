@@ -106,6 +106,23 @@ bool NewFile::Write(const void *data, size_t size) {
   return handle_ >= 0 && WriteAll(static_cast<int>(handle_), data, size);
 }
 
+bool NewFile::WriteAt(uint64_t offset, const void *data, size_t size) {
+  if (handle_ < 0) return false;
+  const int fd = static_cast<int>(handle_);
+  const char *p = static_cast<const char *>(data);
+  while (size > 0) {
+    const ssize_t put = pwrite(fd, p, size, static_cast<off_t>(offset));
+    if (put <= 0) {
+      if (put < 0 && errno == EINTR) continue;
+      return false;
+    }
+    p += put;
+    offset += static_cast<uint64_t>(put);
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
 bool NewFile::Close() {
   if (handle_ < 0) return true;
   const int r = close(static_cast<int>(handle_));

@@ -27,4 +27,9 @@ bool DisableInputEcho(uint32_t &saved) {
 
 void RestoreInputMode(uint32_t saved) { SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), saved); }
 
+bool StandardErrorIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 } // namespace selvane::platform

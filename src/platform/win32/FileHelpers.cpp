@@ -76,6 +76,17 @@ bool NewFile::Write(const void *data, size_t size) {
   return true;
 }
 
+bool NewFile::WriteAt(uint64_t offset, const void *data, size_t size) {
+  if (handle_ == -1) return false;
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  LARGE_INTEGER at, end, zero;
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  zero.QuadPart = 0;
+  if (!SetFilePointerEx(h, zero, &end, FILE_CURRENT) || !SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) return false;
+  const bool written = Write(data, size);
+  return SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && written;
+}
+
 bool NewFile::Close() {
   if (handle_ == -1) return true;
   const bool ok = CloseHandle(reinterpret_cast<HANDLE>(handle_)) != 0;

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 #include "archive/OpenedArchiveChain.h"
 #include "archive/split/MultiStream.h"

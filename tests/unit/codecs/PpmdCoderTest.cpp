@@ -35,8 +35,8 @@ struct Encoded {
 const Encoded &Streams() {
   static const Encoded e = [] {
     const std::string data = MixedData(kSize, 5);
-    return Encoded{ToBytes(data), ToBytes(Ppmd7Encode(data, kOrder, kMemSize, true)),
-                   ToBytes(Ppmd7Encode(data, kOrder, kMemSize, false))};
+    return Encoded{ToBytes(data), ToBytes(build::Ppmd7Encode(data, kOrder, kMemSize, true)),
+                   ToBytes(build::Ppmd7Encode(data, kOrder, kMemSize, false))};
   }();
   return e;
 }

@@ -5,7 +5,7 @@
 
 #include "MemoryInStream.h"
 #include "RecordingExtractCallback.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "LzmaStreams.h"
 #include "TestCoders.h"
 #include "archive/7z/DatabaseReader.h"

@@ -6,7 +6,7 @@
 #include "LzmaStreams.h"
 #include "MemoryInStream.h"
 #include "RecordingExtractCallback.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestCoders.h"
 #include "archive/7z/Handler.h"
 

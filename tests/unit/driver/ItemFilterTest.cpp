@@ -2,7 +2,7 @@
 // of word selects.
 #include <gtest/gtest.h>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "archive/PathParts.h"
 #include "driver/ItemFilter.h"
 

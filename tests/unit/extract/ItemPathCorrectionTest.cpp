@@ -2,7 +2,7 @@
 // output folder and names an ordinary file there.
 #include <gtest/gtest.h>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "archive/PathParts.h"
 #include "extract/ItemPathCorrection.h"
 

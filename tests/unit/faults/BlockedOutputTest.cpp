@@ -10,7 +10,7 @@
 
 #include "NativeSfx.h"
 #include "SkippedItem.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 using namespace selvane;
 using namespace selvane::test;

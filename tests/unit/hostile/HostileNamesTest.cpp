@@ -2,7 +2,7 @@
 // outside it, or that no file system takes: every run writes and removes
 // below the target only and ends with its due result.
 #include "HostileArchiveRun.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 
 using namespace selvane;

@@ -3,7 +3,7 @@
 #include "HostileArchiveRun.h"
 #include "LzmaStreams.h"
 #include "Ppmd7Encoder.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 using namespace selvane;
 using namespace selvane::test;

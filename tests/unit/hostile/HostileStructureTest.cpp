@@ -2,7 +2,7 @@
 // headers that lead back into themselves: each run ends with the right
 // result and writes nothing it could not check.
 #include "HostileArchiveRun.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 using namespace selvane;
 using namespace selvane::test;

@@ -13,7 +13,7 @@
 
 #include "InstallerManifest.h"
 #include "Manifest.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 #include "installer/config/DefaultConfiguration.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestUtil.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestCoders.h"
 #include "archive/7z/ContainerFormat.h"
 

@@ -11,7 +11,7 @@
 
 #include "MemoryInStream.h"
 #include "RecordingExtractCallback.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestCoders.h"
 #include "TestPaths.h"
 #include "archive/PropertyIds.h"

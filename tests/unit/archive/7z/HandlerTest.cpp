@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryInStream.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "archive/7z/Handler.h"
 #include "archive/PropertyIds.h"
 

@@ -1,7 +1,7 @@
 // The 7z header primitives: numbers, counts, bit and defined vectors.
 #include <gtest/gtest.h>
 
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "archive/7z/HeaderByteStream.h"
 #include "archive/7z/InArchiveException.h"
 

@@ -4,7 +4,7 @@
 
 #include "AllocationLimit.h"
 #include "ReaderTestUtil.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 #include "TestPaths.h"
 
 using namespace selvane;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestUtil.h"
-#include "SevenZipWriter.h"
+#include "TestArchive.h"
 
 using namespace selvane;
 using namespace selvane::test;

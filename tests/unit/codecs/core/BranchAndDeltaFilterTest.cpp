@@ -43,6 +43,11 @@ FilterRun X86Decoder() {
   return [state](uint8_t *d, size_t n, uint32_t pos) { return DecodeBranchX86(d, n, pos, state.get()); };
 }
 
+FilterRun X86Encoder() {
+  auto state = std::make_shared<uint32_t>(0);
+  return [state](uint8_t *d, size_t n, uint32_t pos) { return EncodeBranchX86(d, n, pos, state.get()); };
+}
+
 FilterRun DeltaFilter(unsigned distance) {
   auto delta = std::make_shared<DeltaDecoder>();
   EXPECT_TRUE(delta->SetDistance(distance));
@@ -113,6 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Delta100", LZMA_FILTER_DELTA, 100, CodeKind::kX86, [] { return DeltaFilter(100); }},
         FilterCase{"Delta256", LZMA_FILTER_DELTA, 256, CodeKind::kX86, [] { return DeltaFilter(256); }}),
     [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
+// The build tool's direction: the same bytes as liblzma's x86 encoder, also
+// on dense random opcodes where the re-conversion around an earlier opcode
+// comes up often.
+TEST(BranchX86, EncoderFedInPiecesMatchesLiblzma) {
+  std::mt19937 rng(0xB0C);
+  for (size_t size : {size_t{4}, size_t{5}, size_t{4099}, size_t{300001}}) {
+    std::vector<uint8_t> random(size);
+    for (uint8_t &b : random) b = rng() % 4 == 0 ? static_cast<uint8_t>(0xE8 | (rng() & 1)) : static_cast<uint8_t>(rng() % 3 == 0 ? 0xFF * (rng() & 1) : rng());
+    for (const std::vector<uint8_t> &plain : {test::MakeCodeLike(CodeKind::kX86, size, 3), random}) {
+      const std::vector<uint8_t> expected = test::FilterWithLiblzma(plain, LZMA_FILTER_X86);
+      ASSERT_EQ(DecodeInPieces(X86Encoder(), plain, rng), expected) << "size " << size;
+      ASSERT_EQ(DecodeInPieces(X86Decoder(), expected, rng), plain) << "size " << size;
+    }
+  }
+}
 
 TEST(BranchX86, ConvertsNothingUnderFiveBytesAndAWholeCallAtFive) {
   uint32_t state = 0;

@@ -47,7 +47,7 @@ TEST(Ppmd7RangeDecoder, HighestCodeAtTheStartIsTheEscapeFromTheRoot) {
 TEST(Ppmd7CorruptInput, TruncatedStreamYieldsACorrectPrefixThenAnError) {
   for (SampleKind kind : {SampleKind::Text, SampleKind::Binary}) {
     const std::string data = MakeSample(kind, 80000, 3);
-    const std::string stream = Ppmd7Encode(data, kOrder, kMemory);
+    const std::string stream = build::Ppmd7Encode(data, kOrder, kMemory);
     for (size_t cut : {size_t{0}, size_t{1}, size_t{4}, size_t{5}, size_t{6}, stream.size() / 3, stream.size() - 2,
                        stream.size() - 1}) {
       SCOPED_TRACE(cut);
@@ -62,7 +62,7 @@ TEST(Ppmd7CorruptInput, TruncatedStreamYieldsACorrectPrefixThenAnError) {
 TEST(Ppmd7CorruptInput, FlippedBitsNeverOverrunOrHang) {
   const std::string data = MakeSample(SampleKind::Text, 20000, 4) + MakeSample(SampleKind::Binary, 20000, 4);
   for (bool endMark : {false, true}) {
-    const std::string stream = Ppmd7Encode(data, kOrder, kMemory, endMark);
+    const std::string stream = build::Ppmd7Encode(data, kOrder, kMemory, endMark);
     std::mt19937 rng(11);
     for (int trial = 0; trial < 40; trial++) {
       std::string bad = stream;

@@ -47,7 +47,7 @@ class Ppmd7RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(Ppmd7RoundTrip, DecoderReproducesInput) {
   const RoundTripCase &c = GetParam();
   const std::string data = MakeSample(c.kind, c.size, c.order);
-  const std::string stream = Ppmd7Encode(data, c.order, c.memory, c.endMark);
+  const std::string stream = build::Ppmd7Encode(data, c.order, c.memory, c.endMark);
   ASSERT_GE(stream.size(), 5u);
   EXPECT_EQ(stream[0], '\0');
   // With an end mark, ask for more than there is: decoding must stop at it.
@@ -68,8 +68,8 @@ TEST(Ppmd7Model, SmallMemoryChangesTheCodingOnlyAfterItRunsOut) {
   // The same data with ample and with scarce memory: identical until the
   // scarce model restarts, different after that.
   const std::string data = MakeSample(SampleKind::Random, 50000, 9);
-  const std::string ample = Ppmd7Encode(data, 6, 64 * kMiB);
-  const std::string scarce = Ppmd7Encode(data, 6, 1u << 16);
+  const std::string ample = build::Ppmd7Encode(data, 6, 64 * kMiB);
+  const std::string scarce = build::Ppmd7Encode(data, 6, 1u << 16);
   EXPECT_EQ(ample.substr(0, 1000), scarce.substr(0, 1000));
   EXPECT_NE(ample, scarce);
 }
@@ -84,7 +84,7 @@ TEST(Ppmd7Model, OneModelServesStreamAfterStreamAndResizes) {
                  {SampleKind::Text, 2, 2 * kMiB}};
   for (const auto &s : streams) {
     const std::string data = MakeSample(s.kind, 60000, s.order);
-    const std::string stream = Ppmd7Encode(data, s.order, s.memory);
+    const std::string stream = build::Ppmd7Encode(data, s.order, s.memory);
     ASSERT_EQ(model->Allocate(s.memory), core::kStatusOk);
     EXPECT_EQ(model->MemorySize(), s.memory);
     StringByteInput in(stream);

@@ -1,11 +1,10 @@
-// The in-memory 7z writer for tests.
+// The 7z archive writer (see the header).
 #include "SevenZipWriter.h"
 
-#include <lzma.h>
+#include "LzmaEncoding.h"
+#include "codecs/core/Crc32.h"
 
-#include "LzmaStreams.h"
-
-namespace selvane::test {
+namespace selvane::build {
 
 namespace {
 
@@ -58,7 +57,7 @@ void PutProperty(std::string &out, uint8_t id, const std::string &data) {
   out += data;
 }
 
-std::string FolderRecordBytes(const SzFolder &f) {
+std::string FolderRecordBytes(const FolderLayout &f) {
   std::string out = EncodeNumber(f.coders.size());
   for (const SzCoder &c : f.coders) {
     uint8_t flags = static_cast<uint8_t>(c.methodId.size());
@@ -79,30 +78,30 @@ std::string FolderRecordBytes(const SzFolder &f) {
 }
 
 // Pack info, unpack info and sub-streams info of `folders`, packed streams from `packPos`.
-std::string StreamsInfo(const std::vector<SzFolder> &folders, uint64_t packPos, const SzDamage *damage,
+std::string StreamsInfo(const std::vector<FolderLayout> &folders, uint64_t packPos, const SzDamage *damage,
                         bool withSubStreams) {
   std::string out;
-  std::vector<std::string> packed;
-  for (const SzFolder &f : folders) packed.insert(packed.end(), f.packed.begin(), f.packed.end());
+  std::vector<uint64_t> packedSizes;
+  for (const FolderLayout &f : folders) packedSizes.insert(packedSizes.end(), f.packedSizes.begin(), f.packedSizes.end());
 
   out += static_cast<char>(kPackInfo);
   out += EncodeNumber(damage && damage->packPos ? *damage->packPos : packPos);
-  out += EncodeNumber(damage && damage->numPackStreams ? *damage->numPackStreams : packed.size());
+  out += EncodeNumber(damage && damage->numPackStreams ? *damage->numPackStreams : packedSizes.size());
   out += static_cast<char>(kSize);
-  for (const std::string &p : packed) out += EncodeNumber(p.size());
+  for (uint64_t size : packedSizes) out += EncodeNumber(size);
   out += static_cast<char>(kEnd);
 
   out += static_cast<char>(kUnpackInfo);
   out += static_cast<char>(kFolder);
   out += EncodeNumber(damage && damage->numFolders ? *damage->numFolders : folders.size());
   out += '\0'; // not external
-  for (const SzFolder &f : folders) out += FolderRecordBytes(f);
+  for (const FolderLayout &f : folders) out += FolderRecordBytes(f);
   out += static_cast<char>(kCodersUnpackSize);
-  for (const SzFolder &f : folders)
+  for (const FolderLayout &f : folders)
     for (const SzCoder &c : f.coders) out += EncodeNumber(c.unpackSize);
   std::vector<std::optional<uint32_t>> folderCrcs;
   bool anyFolderCrc = false;
-  for (const SzFolder &f : folders) {
+  for (const FolderLayout &f : folders) {
     folderCrcs.push_back(f.crc);
     anyFolderCrc = anyFolderCrc || f.crc;
   }
@@ -112,19 +111,18 @@ std::string StreamsInfo(const std::vector<SzFolder> &folders, uint64_t packPos, 
   if (!withSubStreams) return out + static_cast<char>(kEnd);
   out += static_cast<char>(kSubStreamsInfo);
   bool allSingle = true;
-  for (const SzFolder &f : folders) allSingle = allSingle && f.contents.size() == 1;
+  for (const FolderLayout &f : folders) allSingle = allSingle && f.subStreamSizes.size() == 1;
   if (!allSingle) {
     out += static_cast<char>(kNumUnpackStream);
-    for (const SzFolder &f : folders) out += EncodeNumber(f.contents.size());
+    for (const FolderLayout &f : folders) out += EncodeNumber(f.subStreamSizes.size());
     out += static_cast<char>(kSize);
-    for (const SzFolder &f : folders)
-      for (size_t i = 0; i + 1 < f.contents.size(); i++) out += EncodeNumber(f.contents[i].size());
+    for (const FolderLayout &f : folders)
+      for (size_t i = 0; i + 1 < f.subStreamSizes.size(); i++) out += EncodeNumber(f.subStreamSizes[i]);
   }
   std::vector<std::optional<uint32_t>> digests;
-  for (const SzFolder &f : folders) {
-    if (f.contents.size() == 1 && f.crc) continue; // the folder CRC serves
-    for (const std::string &c : f.contents)
-      digests.push_back(f.writeSubStreamCrcs ? std::optional<uint32_t>(TestCrc(c)) : std::nullopt);
+  for (const FolderLayout &f : folders) {
+    if (f.subStreamSizes.size() == 1 && f.crc) continue; // the folder CRC serves
+    digests.insert(digests.end(), f.subStreamCrcs.begin(), f.subStreamCrcs.end());
   }
   if (!digests.empty()) out += static_cast<char>(kCRC) + DefinedValues(digests, 4);
   out += static_cast<char>(kEnd);
@@ -150,11 +148,17 @@ std::string EncodeNumber(uint64_t value) {
   return out;
 }
 
-uint32_t TestCrc(const std::string &bytes) {
-  return lzma_crc32(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), 0);
-}
+uint32_t Crc(const std::string &bytes) { return core::Crc32(bytes.data(), bytes.size()); }
 
-UString U(const char *utf8) { return Utf8ToUtf16(utf8); }
+FolderLayout LayoutOf(const SzFolder &folder) {
+  FolderLayout layout{folder.coders, folder.bonds, folder.packedInputs, {}, folder.crc, {}, {}};
+  for (const std::string &p : folder.packed) layout.packedSizes.push_back(p.size());
+  for (const std::string &c : folder.contents) {
+    layout.subStreamSizes.push_back(c.size());
+    layout.subStreamCrcs.push_back(folder.writeSubStreamCrcs ? std::optional<uint32_t>(Crc(c)) : std::nullopt);
+  }
+  return layout;
+}
 
 SzFolder MakeCoderFolder(std::vector<uint8_t> methodId, std::vector<uint8_t> props, std::string packed,
                          const std::vector<std::string> &contents) {
@@ -163,21 +167,26 @@ SzFolder MakeCoderFolder(std::vector<uint8_t> methodId, std::vector<uint8_t> pro
   f.coders.push_back({std::move(methodId), std::move(props), 1, all.size()});
   f.packed.push_back(std::move(packed));
   f.contents = contents;
-  if (contents.size() == 1) f.crc = TestCrc(all);
+  if (contents.size() == 1) f.crc = Crc(all);
   return f;
 }
 
 SzFolder MakeFolder(Method method, const std::vector<std::string> &contents) {
   const std::string all = Concat(contents);
+  const uint8_t *data = reinterpret_cast<const uint8_t *>(all.data());
+  LzmaSettings settings;
+  settings.dictSize = 1u << 20;
   switch (method) {
   case Method::kLzma: {
-    EncodedStream e = EncodeRawLzma(all);
-    return MakeCoderFolder(method::kLzma, e.props, e.packed, contents);
+    LzmaStreamEncoder encoder(settings);
+    std::string packed;
+    encoder.Encode(data, all.size(), packed);
+    encoder.Finish(packed);
+    return MakeCoderFolder(method::kLzma, encoder.Properties(), packed, contents);
   }
-  case Method::kLzma2: {
-    EncodedStream e = EncodeRawLzma2(all);
-    return MakeCoderFolder(method::kLzma2, e.props, e.packed, contents);
-  }
+  case Method::kLzma2:
+    return MakeCoderFolder(method::kLzma2, {Lzma2DictionaryProperty(settings.dictSize)},
+                           EncodeLzma2Block(data, all.size(), 0, settings), contents);
   case Method::kCopy:
     break;
   }
@@ -228,7 +237,8 @@ SzItem &SevenZipWriter::AddAnti(const UString &name, bool isDir) {
   return item;
 }
 
-std::string SevenZipWriter::BuildPlainHeader() const {
+std::string PlainHeader(const std::vector<FolderLayout> &folders, const std::vector<SzItem> &items,
+                        const std::string &comment, const SzDamage &damage) {
   std::string h(1, static_cast<char>(kHeader));
   if (!folders.empty()) {
     h += static_cast<char>(kMainStreamsInfo);
@@ -289,6 +299,22 @@ std::string SevenZipWriter::BuildPlainHeader() const {
   return h;
 }
 
+std::string SevenZipWriter::BuildPlainHeader() const {
+  std::vector<FolderLayout> layouts;
+  for (const SzFolder &f : folders) layouts.push_back(LayoutOf(f));
+  return PlainHeader(layouts, items, comment, damage);
+}
+
+std::string EncodedHeader(const FolderLayout &headerFolder, uint64_t packPos, const std::string &comment) {
+  std::string encoded(1, static_cast<char>(kEncodedHeader));
+  encoded += StreamsInfo({headerFolder}, packPos, nullptr, false);
+  if (!comment.empty()) {
+    PutLe(encoded, comment.size(), 2);
+    encoded += comment;
+  }
+  return encoded;
+}
+
 std::string SevenZipWriter::Build() const {
   std::string packedArea;
   for (const SzFolder &f : folders) packedArea += Concat(f.packed);
@@ -297,28 +323,26 @@ std::string SevenZipWriter::Build() const {
     SzFolder headerFolder = MakeFolder(headerMode == HeaderMode::kEncodedLzma ? Method::kLzma : Method::kCopy, {header});
     const uint64_t packPos = packedArea.size();
     packedArea += Concat(headerFolder.packed);
-    headerFolder.crc = TestCrc(header);
-    std::string encoded(1, static_cast<char>(kEncodedHeader));
-    encoded += StreamsInfo({headerFolder}, packPos, nullptr, false);
-    if (!encodedComment.empty()) {
-      PutLe(encoded, encodedComment.size(), 2);
-      encoded += encodedComment;
-    }
-    header = encoded;
+    headerFolder.crc = Crc(header);
+    header = EncodedHeader(LayoutOf(headerFolder), packPos, encodedComment);
   }
   return WrapHeader(packedArea, header, damage);
 }
 
-std::string WrapHeader(const std::string &packedArea, const std::string &nextHeader, const SzDamage &damage) {
+std::string SignatureHeader(uint64_t nextHeaderOffset, const std::string &nextHeader, const SzDamage &damage) {
   std::string tail;
-  PutLe(tail, damage.nextHeaderOffset ? *damage.nextHeaderOffset : packedArea.size(), 8);
+  PutLe(tail, damage.nextHeaderOffset ? *damage.nextHeaderOffset : nextHeaderOffset, 8);
   PutLe(tail, damage.nextHeaderSize ? *damage.nextHeaderSize : nextHeader.size(), 8);
-  PutLe(tail, damage.nextHeaderCrc ? *damage.nextHeaderCrc : TestCrc(nextHeader), 4);
+  PutLe(tail, damage.nextHeaderCrc ? *damage.nextHeaderCrc : Crc(nextHeader), 4);
   std::string out("7z\xBC\xAF\x27\x1C", 6);
   out += static_cast<char>(damage.majorVersion);
   out += '\x04';
-  PutLe(out, damage.startHeaderCrc ? *damage.startHeaderCrc : TestCrc(tail), 4);
-  return out + tail + packedArea + nextHeader;
+  PutLe(out, damage.startHeaderCrc ? *damage.startHeaderCrc : Crc(tail), 4);
+  return out + tail;
 }
 
-} // namespace selvane::test
+std::string WrapHeader(const std::string &packedArea, const std::string &nextHeader, const SzDamage &damage) {
+  return SignatureHeader(packedArea.size(), nextHeader, damage) + packedArea + nextHeader;
+}
+
+} // namespace selvane::build

@@ -1,5 +1,5 @@
-// The PPMd variant H encoder for tests: the mirror image of the core's symbol
-// decoder, driving the same model through the same coding steps.
+// The PPMd variant H encoder: the mirror image of the core's symbol decoder,
+// driving the same model through the same coding steps.
 #include "Ppmd7Encoder.h"
 
 #include <cstring>
@@ -7,65 +7,14 @@
 #include <stdexcept>
 
 #include "codecs/core/Ppmd7Model.h"
+#include "RangeEncoder.h"
 
-namespace selvane::test {
+namespace selvane::build {
 
 namespace {
 
 using core::Ppmd7Model;
 using core::Ppmd7State;
-
-// Carry-propagating range encoder: 64-bit low, the byte pending a possible
-// carry in `cache_`, and a run of 0xFF bytes behind it in `cacheSize_`.
-class RangeEncoder {
-public:
-  explicit RangeEncoder(std::string &out) : out_(out) {}
-
-  void Encode(uint32_t start, uint32_t size, uint32_t total) {
-    low_ += start * (range_ /= total);
-    range_ *= size;
-    Normalize();
-  }
-  void EncodeBit(uint32_t size0, unsigned bit) {
-    const uint32_t bound = (range_ >> 14) * size0;
-    if (bit == 0) {
-      range_ = bound;
-    } else {
-      low_ += bound;
-      range_ -= bound;
-    }
-    Normalize();
-  }
-  void Flush() {
-    for (int i = 0; i < 5; i++) ShiftLow();
-  }
-
-private:
-  void Normalize() {
-    while (range_ < (1u << 24)) {
-      range_ <<= 8;
-      ShiftLow();
-    }
-  }
-  void ShiftLow() {
-    if (static_cast<uint32_t>(low_) < 0xFF000000u || (low_ >> 32) != 0) {
-      uint8_t pending = cache_;
-      do {
-        out_.push_back(static_cast<char>(static_cast<uint8_t>(pending + (low_ >> 32))));
-        pending = 0xFF;
-      } while (--cacheSize_ != 0);
-      cache_ = static_cast<uint8_t>(static_cast<uint32_t>(low_) >> 24);
-    }
-    cacheSize_++;
-    low_ = static_cast<uint32_t>(low_) << 8;
-  }
-
-  std::string &out_;
-  uint64_t low_ = 0;
-  uint32_t range_ = 0xFFFFFFFF;
-  uint8_t cache_ = 0;
-  uint64_t cacheSize_ = 1;
-};
 
 // `symbol` is a byte, or -1 for the end mark (escape through every context).
 void EncodeSymbol(Ppmd7Model &model, RangeEncoder &rc, int symbol) {
@@ -97,12 +46,12 @@ void EncodeSymbol(Ppmd7Model &model, RangeEncoder &rc, int symbol) {
     uint16_t &prob = model.BinaryProbability();
     Ppmd7State *s = mc->OneState();
     if (s->Symbol == symbol) {
-      rc.EncodeBit(prob, 0);
+      rc.EncodeBinary(prob, false);
       Ppmd7Model::UpdateBinaryHit(prob);
       model.UpdateBinary(s);
       return;
     }
-    rc.EncodeBit(prob, 1);
+    rc.EncodeBinary(prob, true);
     model.OnBinaryEscape(prob);
     std::memset(charMask, 0xFF, sizeof(charMask));
     charMask[s->Symbol] = 0;
@@ -141,16 +90,36 @@ void EncodeSymbol(Ppmd7Model &model, RangeEncoder &rc, int symbol) {
 
 } // namespace
 
-std::string Ppmd7Encode(const std::string &data, unsigned order, uint32_t memorySize, bool endMark) {
-  auto model = std::make_unique<Ppmd7Model>();
-  if (model->Allocate(memorySize) != core::kStatusOk || model->Init(order) != core::kStatusOk)
+Ppmd7Encoder::Ppmd7Encoder(unsigned order, uint32_t memorySize)
+    : model_(std::make_unique<Ppmd7Model>()), rc_(pending_) {
+  if (model_->Allocate(memorySize) != core::kStatusOk || model_->Init(order) != core::kStatusOk)
     throw std::runtime_error("PPMd model properties");
+}
+
+Ppmd7Encoder::~Ppmd7Encoder() = default;
+
+void Ppmd7Encoder::Encode(const uint8_t *data, size_t size, std::string &out) {
+  for (size_t i = 0; i < size; ++i) EncodeSymbol(*model_, rc_, data[i]);
+  Drain(out);
+}
+
+void Ppmd7Encoder::Finish(bool endMark, std::string &out) {
+  if (endMark) EncodeSymbol(*model_, rc_, -1);
+  rc_.Flush();
+  Drain(out);
+}
+
+void Ppmd7Encoder::Drain(std::string &out) {
+  out.append(pending_.begin(), pending_.end());
+  pending_.clear();
+}
+
+std::string Ppmd7Encode(const std::string &data, unsigned order, uint32_t memorySize, bool endMark) {
+  Ppmd7Encoder encoder(order, memorySize);
   std::string out;
-  RangeEncoder rc(out);
-  for (unsigned char c : data) EncodeSymbol(*model, rc, c);
-  if (endMark) EncodeSymbol(*model, rc, -1);
-  rc.Flush();
+  encoder.Encode(reinterpret_cast<const uint8_t *>(data.data()), data.size(), out);
+  encoder.Finish(endMark, out);
   return out;
 }
 
-} // namespace selvane::test
+} // namespace selvane::build

@@ -1,9 +1,9 @@
-// Test-only binary range encoder (see the header).
-#include "RangeBitEncoder.h"
+// The range encoder (see the header).
+#include "RangeEncoder.h"
 
-namespace selvane::test {
+namespace selvane::build {
 
-void RangeBitEncoder::EncodeBit(uint16_t &prob, bool bit) {
+void RangeEncoder::EncodeBit(uint16_t &prob, bool bit) {
   const uint32_t bound = (range_ >> 11) * prob;
   if (!bit) {
     range_ = bound;
@@ -13,13 +13,35 @@ void RangeBitEncoder::EncodeBit(uint16_t &prob, bool bit) {
     range_ -= bound;
     prob = static_cast<uint16_t>(prob - (prob >> 5));
   }
+  Normalize();
+}
+
+void RangeEncoder::Encode(uint32_t start, uint32_t size, uint32_t total) {
+  range_ /= total;
+  low_ += uint64_t{start} * range_;
+  range_ *= size;
+  Normalize();
+}
+
+void RangeEncoder::EncodeBinary(uint32_t size0, bool bit) {
+  const uint32_t bound = (range_ >> 14) * size0;
+  if (!bit) {
+    range_ = bound;
+  } else {
+    low_ += bound;
+    range_ -= bound;
+  }
+  Normalize();
+}
+
+void RangeEncoder::Normalize() {
   while (range_ < (1u << 24)) {
     range_ <<= 8;
     ShiftLow();
   }
 }
 
-void RangeBitEncoder::ShiftLow() {
+void RangeEncoder::ShiftLow() {
   // A byte can be written once no later carry can reach it: when the top
   // byte of low is below FF, or a carry has just happened.
   if (static_cast<uint32_t>(low_) < 0xFF000000u || (low_ >> 32) != 0) {
@@ -35,8 +57,8 @@ void RangeBitEncoder::ShiftLow() {
   low_ = (low_ & 0x00FFFFFF) << 8;
 }
 
-void RangeBitEncoder::Flush() {
+void RangeEncoder::Flush() {
   for (int i = 0; i < 5; ++i) ShiftLow();
 }
 
-} // namespace selvane::test
+} // namespace selvane::build

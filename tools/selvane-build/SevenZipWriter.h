@@ -1,8 +1,13 @@
-// Builds 7z archives in memory for tests: files, empty files, folders and
-// anti-items with names, times and attributes; folders of any coders over
-// packed streams the caller supplies (or Copy/LZMA/LZMA2 made here), solid or
-// not; plain or encoded headers; the archive comment; and hooks that damage
-// the result on purpose (wrong CRCs, patched header bytes, overridden counts).
+// The 7z archive writer: the signature header, the plain and the encoded
+// header (streams info with pack, unpack and sub-streams info; files info
+// with names, times and attributes), CRCs, pack and unpack sizes. The build
+// tool streams folders to disk and describes them with FolderLayout; the
+// in-memory SevenZipWriter on top builds whole archives for tests and
+// benchmarks: files, empty files, folders and anti-items, folders of any
+// coders over packed streams the caller supplies (or Copy/LZMA/LZMA2 made
+// here), solid or not, plain or encoded headers, the archive comment, and
+// hooks that damage the result on purpose (wrong CRCs, patched header bytes,
+// overridden counts).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,14 +18,16 @@
 
 #include "base/Text.h"
 
-namespace selvane::test {
+namespace selvane::build {
 
 namespace method {
 inline const std::vector<uint8_t> kCopy = {0x00};
 inline const std::vector<uint8_t> kLzma = {0x03, 0x01, 0x01};
 inline const std::vector<uint8_t> kLzma2 = {0x21};
+inline const std::vector<uint8_t> kPpmd = {0x03, 0x04, 0x01};
 inline const std::vector<uint8_t> kBcj = {0x03, 0x03, 0x01, 0x03};
 inline const std::vector<uint8_t> kBcj2 = {0x03, 0x03, 0x01, 0x1B};
+inline const std::vector<uint8_t> kArm64 = {0x0A};
 inline const std::vector<uint8_t> kAes = {0x06, 0xF1, 0x07, 0x01};
 inline const std::vector<uint8_t> kBZip2 = {0x04, 0x02, 0x02};
 } // namespace method
@@ -34,6 +41,18 @@ struct SzCoder {
   uint64_t unpackSize = 0;
 };
 
+// What the header says about one folder; the data itself is elsewhere.
+struct FolderLayout {
+  std::vector<SzCoder> coders;
+  std::vector<std::pair<uint32_t, uint32_t>> bonds; // (input index, coder index)
+  std::vector<uint32_t> packedInputs;               // written when there are several
+  std::vector<uint64_t> packedSizes;                // the packed streams, in order
+  std::optional<uint32_t> crc;                      // CRC of the whole unpacked output
+  std::vector<uint64_t> subStreamSizes;             // the items' data, in order
+  std::vector<std::optional<uint32_t>> subStreamCrcs;
+};
+
+// A folder held in memory: its packed streams and the items' data.
 struct SzFolder {
   std::vector<SzCoder> coders;
   std::vector<std::pair<uint32_t, uint32_t>> bonds; // (input index, coder index)
@@ -43,6 +62,8 @@ struct SzFolder {
   std::vector<std::string> contents;                // the sub-streams (items' data), in order
   bool writeSubStreamCrcs = true;
 };
+
+FolderLayout LayoutOf(const SzFolder &folder);
 
 // A one-coder folder whose output is the concatenation of `contents`.
 SzFolder MakeFolder(Method method, const std::vector<std::string> &contents);
@@ -75,6 +96,17 @@ struct SzDamage {
   // Applied to the plain header bytes before they are packed and their CRC taken.
   std::function<void(std::string &)> patchHeader;
 };
+
+// The plain header: folders (packed streams from the data start), then items
+// bound in order (stream items take the folders' sub-streams one by one).
+std::string PlainHeader(const std::vector<FolderLayout> &folders, const std::vector<SzItem> &items,
+                        const std::string &comment = {}, const SzDamage &damage = {});
+// The encoded header: one folder, whose packed stream lies at `packPos` from
+// the data start, decoding to the plain header.
+std::string EncodedHeader(const FolderLayout &headerFolder, uint64_t packPos, const std::string &comment = {});
+// The 32-byte signature header for a header of `nextHeader` bytes lying
+// `nextHeaderOffset` bytes after it.
+std::string SignatureHeader(uint64_t nextHeaderOffset, const std::string &nextHeader, const SzDamage &damage = {});
 
 enum class HeaderMode { kPlain, kEncodedCopy, kEncodedLzma };
 
@@ -111,8 +143,6 @@ std::string EncodeNumber(uint64_t value);
 // A complete archive around a packed area and the next-header bytes, with
 // correct CRCs (unless damaged).
 std::string WrapHeader(const std::string &packedArea, const std::string &nextHeader, const SzDamage &damage = {});
-// CRC-32 from an independent implementation (liblzma).
-uint32_t TestCrc(const std::string &bytes);
-UString U(const char *utf8);
+uint32_t Crc(const std::string &bytes);
 
-} // namespace selvane::test
+} // namespace selvane::build
