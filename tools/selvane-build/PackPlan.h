@@ -13,9 +13,8 @@
 
 namespace selvane::build {
 
-// The branch filters the self-extractor can undo. ARM64 waits for its
-// decoder: once the method registry has it, set this to true.
-constexpr bool kArm64FilterDecodable = false;
+// The branch filters the self-extractor can undo.
+constexpr bool kArm64FilterDecodable = true;
 
 struct FolderPlan {
   ExecutableKind filter = ExecutableKind::kNone;
