@@ -7,14 +7,13 @@
 // over both levels' streams.
 #include <zstd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "CoreByteStreams.h"
 #include "LzmaStreams.h"
+#include "PeerComparison.h"
 #include "ZstdStreams.h"
 #include "codecs/core/ZstdDecoder.h"
 
@@ -22,20 +21,6 @@ using namespace selvane;
 using namespace selvane::core;
 
 namespace {
-
-constexpr int kRuns = 5;
-
-template <class F>
-double Seconds(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 size_t LibzstdDecode(ZSTD_DCtx *ctx, const std::string &packed, std::vector<char> &buf) {
   ZSTD_DCtx_reset(ctx, ZSTD_reset_session_only);
@@ -65,23 +50,20 @@ int main() {
   ZSTD_DCtx *ctx = ZSTD_createDCtx();
   std::vector<char> buf(1u << 20);
   ZstdDecoder dec;
-  std::vector<double> peerTimes, ourTimes;
+  const size_t expected[] = {kSize, kSize / 4};
   bool ok = true;
-  for (int i = 0; i < kRuns; i++) {
-    double peer = 0, ours = 0;
-    for (const std::string &packed : streams) {
-      size_t expected = &packed == &streams[0] ? kSize : kSize / 4;
-      peer += Seconds([&] { ok = LibzstdDecode(ctx, packed, buf) == expected && ok; });
-      ours += Seconds([&] { ok = OurDecode(dec, packed) == expected && ok; });
-    }
-    peerTimes.push_back(peer);
-    ourTimes.push_back(ours);
-  }
+  bench::Compare(
+      "zstd-decode", "libzstd",
+      [&] {
+        for (int s = 0; s < 2; s++) ok = LibzstdDecode(ctx, streams[s], buf) == expected[s] && ok;
+      },
+      [&] {
+        for (int s = 0; s < 2; s++) ok = OurDecode(dec, streams[s]) == expected[s] && ok;
+      });
   ZSTD_freeDCtx(ctx);
   if (!ok) {
     std::printf("zstd-decode: FAILED (wrong output size)\n");
     return 1;
   }
-  std::printf("RESULT zstd-decode libzstd %.4f %.4f\n", Median(peerTimes), Median(ourTimes));
   return 0;
 }
