@@ -103,11 +103,12 @@ TEST_F(InstallerFinishE2E, OnlyASuccessfulExtractionStartsTheAfterRunProgramsAnd
     size_t truncateBy;
     int exitCode;
     bool finishes;  // after-run program started and installer deleted
+    bool damagedOnPurpose = false;  // built without the builder's test of the archive
   } cases[] = {
       {"test mode", ArchiveOf({{"f.txt", "f"}}), {"t"}, "", 0, 0, false},
       {"quit at the overwrite question", ArchiveOf({{"f.txt", "f"}}), {}, "q\n", 0, 255, false},
       {"truncated archive", ArchiveOf({{"f.txt", "f"}}), {}, "", 12, 2, false},
-      {"damaged item", damaged.Build(), {}, "", 0, 2, false},
+      {"damaged item", damaged.Build(), {}, "", 0, 2, false, true},
       {"success", ArchiveOf({{"f.txt", "f"}}), {}, "", 0, 0, true},
   };
   struct Outcome {
@@ -125,7 +126,9 @@ TEST_F(InstallerFinishE2E, OnlyASuccessfulExtractionStartsTheAfterRunProgramsAnd
     InstallerConfigXml config;
     config.Set("FinishDelSfxFile", "true");
     config.Set("ExtractAfterRun", WinePath(recorder));
-    const fs::path exe = Make({c.archive, config.Document()}, folder / "setup.exe");
+    InstallerParts parts{c.archive, config.Document()};
+    parts.verify = !c.damagedOnPurpose;
+    const fs::path exe = Make(parts, folder / "setup.exe");
     if (c.truncateBy) fs::resize_file(exe, fs::file_size(exe) - c.truncateBy);
     if (!c.input.empty()) WriteFileBytes(folder / "f.txt", "old");  // the question needs a file to ask about
     const RunResult r = Run(exe, c.args, c.input);

@@ -76,6 +76,7 @@ int BuildInstaller(const InstallerParts &parts, const fs::path &output) {
     args.insert(args.end(), {"--registry", (base / "data.reg").string()});
   }
   if (parts.elevation) args.insert(args.end(), {"--elevation", *parts.elevation});
+  if (!parts.verify) args.push_back("--no-verify");
   args.insert(args.end(), {"--output", output.string()});
   return RunTool(args);
 }

@@ -33,6 +33,7 @@ struct InstallerParts {
   std::optional<std::string> registry = std::nullopt; // registry-editor file bytes; none: no registry data
   std::filesystem::path stub = {};                    // empty: the Windows program (WindowsExe)
   std::optional<std::string> elevation = std::nullopt; // --elevation; none: chosen from the configuration
+  bool verify = true;                                  // false: --no-verify, for archives damaged on purpose
 };
 
 // Writes the parts beside `output`, runs selvane-build and returns its exit
