@@ -2,7 +2,7 @@
 // comes first, then the core's status, then the finish-mode size checks.
 #include "codecs/BZip2Coder.h"
 
-#include "codecs/CoreStatus.h"
+#include "codecs/CoreRunResult.h"
 #include "codecs/OutputAdapter.h"
 #include "codecs/ProgressAdapter.h"
 #include "codecs/SequentialInAdapter.h"
@@ -22,14 +22,7 @@ HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outS
   const core::BZip2DecodeResult res = core_.Decode(&in, &out, progress ? &progressAdapter : nullptr, options);
   inProcessed_ = res.inProcessed;
 
-  if (progressAdapter.LastResult() != kOk) return progressAdapter.LastResult();
-  if (out.LastResult() != kOk) return out.LastResult();
-  if (res.status == core::kStatusReadError && in.LastResult() != kOk) return in.LastResult();
-  core::Status status = res.status;
-  if (status == core::kStatusOk && finishMode_ &&
-      ((inSize && *inSize != inProcessed_) || (outSize && *outSize != out.Written())))
-    status = core::kStatusDataError;
-  return ResultFromCoreStatus(status);
+  return CoreRunResult(res.status, progressAdapter, out, in, finishMode_, inSize, inProcessed_, outSize);
 }
 
 } // namespace selvane::NCompress::NBZip2

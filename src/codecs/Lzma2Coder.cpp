@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "codecs/CoreStatus.h"
+#include "codecs/CoreRunResult.h"
 #include "codecs/OutputAdapter.h"
 #include "codecs/ProgressAdapter.h"
 #include "codecs/SequentialInAdapter.h"
@@ -89,14 +89,7 @@ HRESULT CDecoder::Code(ISequentialInStream *inStream, ISequentialOutStream *outS
   // A stream that could not be split among threads will not be next time either.
   if (props.numThreads > 1) tryMt_ = res.isMt;
 
-  if (progressAdapter.LastResult() != kOk) return progressAdapter.LastResult();
-  if (out.LastResult() != kOk) return out.LastResult();
-  if (res.status == core::kStatusReadError && in.LastResult() != kOk) return in.LastResult();
-  core::Status status = res.status;
-  if (status == core::kStatusOk && finishMode_ &&
-      ((inSize && *inSize != inProcessed_) || (outSize && *outSize != out.Written())))
-    status = core::kStatusDataError;
-  return ResultFromCoreStatus(status);
+  return CoreRunResult(res.status, progressAdapter, out, in, finishMode_, inSize, inProcessed_, outSize);
 }
 
 } // namespace selvane::NCompress::NLzma2
