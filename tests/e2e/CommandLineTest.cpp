@@ -48,14 +48,14 @@ TEST(CommandLineE2E, SwitchErrorsPrintTheThreeLineReportAndExitSeven) {
 TEST(CommandLineE2E, UnknownCommandsExitSeven) {
   for (const std::vector<std::string> &args : {std::vector<std::string>{"xx"}, {"/?"}, {"--", "-y"}, {"extract"}}) {
     const RunResult r = RunUnderWine(WindowsExe(), args);
-    EXPECT_EQ(r.exitCode, 7);
+    EXPECT_EQ(r.exitCode, 7) << r.out << r.err;
     EXPECT_EQ(r.out, "ERROR: Unknown command:\n" + args.back() + "\n");
   }
 }
 
 TEST(CommandLineE2E, ListCommandIsASystemErrorForNotImplemented) {
   const RunResult r = RunUnderWine(WindowsExe(), {"l"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("\n\nSystem ERROR:\n", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("ot implemented"), std::string::npos) << r.err;
@@ -64,6 +64,6 @@ TEST(CommandLineE2E, ListCommandIsASystemErrorForNotImplemented) {
 TEST(CommandLineE2E, EmptyFilterWordIsAnError) {
   // An empty argument reaches the program as a pair of double quotes.
   const RunResult r = RunUnderWine(WindowsExe(), {"x", ""});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(r.err, "\n\nERROR:\nEmpty file path\n");
 }

@@ -64,7 +64,7 @@ TEST(ConsoleOutput, NamesAreShownInTheOemCodePageWithUnderscoresForTheRest) {
   SfxHarness sfx;
   sfx.Append(w.Build());
   const RunResult r = sfx.Run();
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out, Header(sfx) + Percent("  0%") + Item("-", "\x81" "ber.txt") + Percent(" 55% 1") +
                        Item("-", "_.txt") + Percent("100% 2") + AllOk());
   // The files themselves keep their real names.
@@ -86,7 +86,7 @@ TEST(ConsoleOutput, CrcFailureIsReportedCountedAndKeepsTheDecodedFile) {
   SfxHarness sfx;
   sfx.Append(w.Build());
   const RunResult r = sfx.Run();
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(r.err, "ERROR: CRC Failed : b.txt\n");
   EXPECT_EQ(r.out, Header(sfx) + Percent("  0%") + Item("-", "a.txt") + Percent(" 55% 1") + Item("-", "b.txt") +
                        Percent("100% 1") + ErrorSummary(1));
@@ -104,7 +104,7 @@ TEST(ConsoleOutput, DataErrorIsReportedCountedAndRemovesThePartialFile) {
   SfxHarness sfx;
   sfx.Append(w.Build());
   const RunResult r = sfx.Run();
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(r.err, "ERROR: Data Error : bad.txt\nERROR: Data Error : bad2.txt\n");
   EXPECT_EQ(Visible(r.out), Visible(Header(sfx)) + Item("-", "good.txt") + Item("-", "bad.txt") +
                                 Item("-", "bad2.txt") + ErrorSummary(2));
@@ -117,7 +117,7 @@ TEST(ConsoleOutput, AFilterThatSelectsNothingSaysSoAndSucceeds) {
   SfxHarness sfx;
   sfx.Append(w.Build());
   const RunResult r = sfx.Run({"x", "zzz"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, Header(sfx) + "\nNo files to process\n" + AllOk());
   EXPECT_TRUE(sfx.Extracted().empty());
@@ -133,7 +133,7 @@ TEST(ConsoleOutput, AFileThatIsNotAnArchiveIsReportedOnStandardError) {
   // Every percent segment is erased again.
   EXPECT_EQ(r.out.back(), '\r');
   // Nothing could be installed: a failure, not a success.
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
 }
 
 } // namespace

@@ -221,7 +221,7 @@ TEST(Password, AWrongOneReportsEveryEncryptedItemAsSuch) {
   SfxHarness sfx;
   sfx.Append(ReadFileBytes(FixturesDir() / "archives" / "encrypted_1.7z"));
   const RunResult r = sfx.Run({"-pwrong"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   // A wrong key decodes to garbage: the LZMA stream behind AES fails, or its CRC does.
   EXPECT_EQ(Count(r.err, "in encrypted file. Wrong password? : "), 2u) << r.err;
   EXPECT_NE(Visible(r.out).find("Sub items Errors: 2\n"), std::string::npos);
@@ -243,7 +243,7 @@ TEST(Password, TheLargestKeyCostExtractsAndAnyLargerIsUnsupported) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(sfx.Extracted(), (Tree{{"guarded.txt", "guarded content\n"}}));
     } else {
-      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
       EXPECT_EQ(r.err, "ERROR: Unsupported Method : guarded.txt\n");
       EXPECT_TRUE(sfx.Extracted().empty());
     }

@@ -52,7 +52,7 @@ protected:
 TEST_F(ExtractionE2E, AppendedArchiveOpensAndAFilterThatMatchesNothingExtractsNothing) {
   MakeInstaller(CopyArchive({{"a.txt", "alpha"}}));
   const RunResult r = Run({"x", "nomatch"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(Visible(r.out), Header(WinePath(exe_)) + "\nNo files to process\n" + text::kAllExtracted + "\n");
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
@@ -64,7 +64,7 @@ TEST_F(ExtractionE2E, ProgramWithoutAnArchiveReportsThatItCannotOpenIt) {
   EXPECT_EQ(r.err, "ERROR: " + WinePath(exe_) + "\nCan not open the file as archive\n\n");
   EXPECT_EQ(Visible(r.out), "\n" + std::string(text::kExtractArchive) + WinePath(exe_) + "\n");
   // Nothing could be installed: a failure, not a success.
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
 }
 
 TEST_F(ExtractionE2E, SignatureBeyondTheSearchWindowIsNotFoundButAnArchiveBesideTheProgramIs) {
@@ -75,7 +75,7 @@ TEST_F(ExtractionE2E, SignatureBeyondTheSearchWindowIsNotFoundButAnArchiveBeside
 
   WriteFileBytes(dir_ / "setup.7z", archive);
   r = Run({"x", "nomatch"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   const std::string beside = WinePath(dir_ / "setup.7z");
   EXPECT_EQ(Visible(r.out), std::string("\n") + text::kExtractArchive + WinePath(exe_) + "\n\n" + text::kPathLabel +
                                 " = " + beside + "\n" + text::kTypeLabel + " = 7z\n\n\nNo files to process\n" +
@@ -90,7 +90,7 @@ TEST_F(ExtractionE2E, SplitVolumesBesideTheProgramOpenThroughTheSplitFormat) {
   WriteFileBytes(dir_ / "setup.7z.001", archive.substr(0, half));
   WriteFileBytes(dir_ / "setup.7z.002", archive.substr(half));
   const RunResult r = Run({"x", "nomatch"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.err, "");
   const std::string size = std::to_string(archive.size());
   EXPECT_EQ(Visible(r.out), std::string("\n") + text::kExtractArchive + WinePath(exe_) + "\n\n" + text::kPathLabel +
@@ -118,7 +118,7 @@ TEST_F(ExtractionE2E, SplitVolumesHoldingNoArchiveEndWithTheOpenError) {
   WriteFileBytes(dir_ / "setup.7z.002", noise.substr(70000));
   const RunResult r = Run({});
   EXPECT_EQ(r.err, "ERROR: " + WinePath(exe_) + "\nCan not open the file as archive\n\n");
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 3)
       << "nothing beside setup.exe and its volumes";
 }

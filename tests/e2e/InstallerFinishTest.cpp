@@ -155,7 +155,7 @@ TEST_F(InstallerFinishE2E, RunDeleteFileDeletesTheNamedFileAndExitsZero) {
   const fs::path victim = dir_ / "old setup.exe";
   WriteFileBytes(victim, "x");
   const RunResult r = RunUnderWine(program, {"RunDeleteFile", "--FileName", WinePath(victim)});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   EXPECT_FALSE(fs::exists(victim));

@@ -21,7 +21,7 @@ TEST(ZstdExtractionE2E, DamagedStreamsEndInADataErrorAndLeaveNoFile) {
   SfxHarness sfx("zstd-damaged");
   sfx.Append(DamagedZstdArchive());
   const RunResult r = sfx.Run({"x", "-y"});
-  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("Data Error : cut.bin"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Data Error : checksum.bin"), std::string::npos) << r.err;
   EXPECT_TRUE(sfx.Extracted().empty());
