@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "AesKeyMaterial.h"
+#include "BlockLayout.h"
 #include "CoderStages.h"
 #include "PackPlan.h"
 #include "PackProgress.h"
@@ -41,7 +42,7 @@ struct ChainSpec {
   PackMethod method = PackMethod::kCopy;
   ExecutableKind filter = ExecutableKind::kNone;
   LzmaSettings lzma;
-  uint64_t blockSize = 0;
+  uint64_t blockSize = 0;  // 0: each folder's default
   unsigned threads = 1;
   unsigned ppmdOrder = 6;
   uint32_t ppmdMemory = 16u << 20;
@@ -122,7 +123,7 @@ ChainSpec BaseSpec(const PackOptions &o, const AesKeyMaterial *key) {
     spec.lzma.dictSize = LevelDictionarySize(o.level);
     // Whole 16-byte units, so that block starts keep every instruction
     // alignment a branch filter converts by.
-    spec.blockSize = (o.blockSize ? o.blockSize : uint64_t{spec.lzma.dictSize} * 4) & ~uint64_t{15};
+    spec.blockSize = o.blockSize & ~uint64_t{15};
   }
   static const unsigned kPpmdOrders[10] = {4, 4, 4, 4, 6, 6, 8, 16, 24, 32};
   static const unsigned kPpmdMemoryMiB[10] = {1, 1, 2, 4, 8, 16, 32, 64, 128, 256};
@@ -133,6 +134,7 @@ ChainSpec BaseSpec(const PackOptions &o, const AesKeyMaterial *key) {
 
 ChainSpec SpecForFolder(ChainSpec spec, const FolderPlan &folder) {
   spec.filter = spec.method == PackMethod::kCopy ? ExecutableKind::kNone : folder.filter;
+  if (spec.blockSize == 0) spec.blockSize = DefaultBlockSize(folder.size, spec.lzma.dictSize);
   if (folder.size < spec.lzma.dictSize)
     spec.lzma.dictSize = std::max<uint32_t>(kMinDictionary, static_cast<uint32_t>(folder.size));
   if (folder.size < spec.ppmdMemory / 4)
