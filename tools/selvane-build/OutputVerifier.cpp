@@ -17,32 +17,40 @@ namespace {
 
 std::string Narrow(const UString &text) { return Utf16ToUtf8(text); }
 
-// The builder knows no password: a request for one is refused and remembered.
-class NoPasswordUi : public IOpenCallbackUI {
+// Answers a request for the password with the one the archive was made with;
+// without one, the request is refused and remembered.
+class BuilderPasswordUi : public IOpenCallbackUI {
 public:
+  explicit BuilderPasswordUi(const UString *password) : password_(password) {}
   HRESULT PollBreak() override { return kOk; }
   HRESULT OpenReportTotal(const uint64_t *, const uint64_t *) override { return kOk; }
   HRESULT OpenReportProgress(const uint64_t *, const uint64_t *) override { return kOk; }
   HRESULT OpeningDone() override { return kOk; }
-  HRESULT GetOpenPassword(UString *) override {
-    requested_ = everRequested = true;
-    return kAbort;
+  HRESULT GetOpenPassword(UString *password) override {
+    requested_ = true;
+    if (!password_) {
+      refused = true;
+      return kAbort;
+    }
+    *password = *password_;
+    return kOk;
   }
   bool PasswordWasRequested() override { return requested_; }
   void ClearPasswordRequested() override { requested_ = false; }
 
-  bool everRequested = false;
+  bool refused = false;
 
 private:
+  const UString *password_;
   bool requested_ = false;
 };
 
-// Tests every item without writing anything, keeping the first failure of an
-// item that needs no password and counting the encrypted ones it cannot test.
+// Tests every item without writing anything, keeping the first failure and
+// counting the encrypted items it cannot test for want of their password.
 // Item calls of one extraction come one after another from one thread.
-class FolderTestCallback : public CMyUnknownImp<IArchiveExtractCallback> {
+class FolderTestCallback : public CMyUnknownImp<IArchiveExtractCallback, ICryptoGetTextPassword> {
 public:
-  explicit FolderTestCallback(IInArchive *handler) : handler_(handler) {}
+  FolderTestCallback(IInArchive *handler, const UString *password) : handler_(handler), password_(password) {}
 
   HRESULT ReportTotal(uint64_t) override { return kOk; }
   HRESULT ReportProgress(const uint64_t *) override { return kOk; }
@@ -57,7 +65,7 @@ public:
   HRESULT BeginItemOperation(int32_t, uint64_t) override { return kOk; }
   HRESULT EndItemOperation(int32_t operationResult) override {
     if (operationResult == kOpOk) return kOk;
-    if (encrypted_) {
+    if (encrypted_ && !password_) {
       ++untestedEncrypted;
     } else if (++failures == 1) {
       PropVariant path;
@@ -70,12 +78,23 @@ public:
   bool IsCurrentItemEncrypted() override { return encrypted_; }
   HRESULT NotifyPasswordRetry() override { return kNotImpl; }
 
+  // Without the password an encrypted folder cannot be decoded, which the
+  // decoder reports like a method it does not have.
+  HRESULT CryptoGetTextPassword(int32_t, UString *password) override {
+    if (!password_) return kNotImpl;
+    *password = *password_;
+    return kOk;
+  }
+  bool IsPasswordDefined() override { return password_ != nullptr; }
+  bool GetPasswordFlag() override { return password_ != nullptr; }
+
   uint64_t failures = 0;
   uint64_t untestedEncrypted = 0;
   std::string firstFailure;
 
 private:
   IInArchive *handler_;
+  const UString *password_;
   uint32_t index_ = 0;
   bool encrypted_ = false;
 };
@@ -94,8 +113,8 @@ std::string OneLine(const AString &lines) {
 
 std::string ErrorCode(HRESULT result) { return "error 0x" + HexDigits(static_cast<uint32_t>(result), 8); }
 
-void TestFolders(IInArchive *handler, VerifyOutcome &outcome) {
-  CMyComPtr<FolderTestCallback> callback = MakeObject<FolderTestCallback>(handler);
+void TestFolders(IInArchive *handler, const UString *password, VerifyOutcome &outcome) {
+  CMyComPtr<FolderTestCallback> callback = MakeObject<FolderTestCallback>(handler, password);
   const HRESULT tested = handler->Extract(nullptr, 0xFFFFFFFF, 1, callback.get());
   if (tested != kOk) {
     outcome.failure = "testing its archive failed (" + ErrorCode(tested) + ")";
@@ -129,7 +148,7 @@ VerifyOutcome VerifyInstaller(const UString &path, const VerifyOptions &options)
     outcome.failure = "it cannot be read back";
     return outcome;
   }
-  NoPasswordUi ui;
+  BuilderPasswordUi ui(options.password);
   CMyComPtr<COpenCallbackImp> openCallback = MakeObject<COpenCallbackImp>();
   openCallback->SetUiCallback(&ui);
   OpenRequest request;
@@ -141,7 +160,7 @@ VerifyOutcome VerifyInstaller(const UString &path, const VerifyOptions &options)
   OpenedArchive arc;
   const HRESULT opened = arc.OpenStream(request);
 
-  if (ui.everRequested) {
+  if (ui.refused) {
     outcome.notes.push_back("the archive's headers are encrypted: the installer finds it, but its contents "
                             "were not checked (the password is not known here)");
     return outcome;
@@ -156,7 +175,7 @@ VerifyOutcome VerifyInstaller(const UString &path, const VerifyOptions &options)
   } else if (arc.errorInfo.errorFlags != 0) {
     outcome.failure = "its archive opens with errors: " + OneLine(ArchiveFlagsText(arc.errorInfo.errorFlags));
   } else if (options.testFolders) {
-    TestFolders(arc.handler.get(), outcome);
+    TestFolders(arc.handler.get(), options.password, outcome);
   }
   if (arc.handler) arc.handler->Close();
   return outcome;

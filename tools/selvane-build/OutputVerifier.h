@@ -18,6 +18,9 @@ struct VerifyOptions {
   // the stub and its resources push it past the search window.
   uint64_t archiveOffset = 0;
   bool testFolders = true;  // off with --no-verify: find and load only
+  // The password the archive was encrypted with, when the builder made it
+  // (--from): encrypted names and items are then checked like the others.
+  const UString *password = nullptr;
 };
 
 struct VerifyOutcome {

@@ -215,7 +215,9 @@ int Build(const UString &stubPath, const UString &archivePath, const UString *co
   }
   out.Commit();
   std::vector<std::string> verifyNotes;
-  const std::string failure = build::VerifyWrittenInstaller(outputPath, {image.size(), testFolders}, verifyNotes);
+  const UString *password = pack && pack->password ? &*pack->password : nullptr;
+  const std::string failure =
+      build::VerifyWrittenInstaller(outputPath, {image.size(), testFolders, password}, verifyNotes);
   for (const std::string &note : verifyNotes) Note("note: " + note);
   if (!failure.empty()) throw Failure{failure};
   return kExitOk;
