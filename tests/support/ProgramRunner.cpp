@@ -1,5 +1,8 @@
 // The child runs in its own process group, so a time limit kills it with
-// everything it started.
+// everything it started. A run ends when the child does: programs it started
+// and left running may hold its output pipes open for as long as they live
+// (under Wine, a browser that the shell opened for an unknown program name,
+// or the session's desktop process), and are neither waited for nor killed.
 #include "ProgramRunner.h"
 
 #include <fcntl.h>
@@ -48,6 +51,8 @@ RunResult RunProgram(const std::vector<std::string> &programArgv, const RunOptio
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  fcntl(out[0], F_SETFL, O_NONBLOCK);
+  fcntl(err[0], F_SETFL, O_NONBLOCK);
 
   RunResult result;
   size_t written = 0;
@@ -62,8 +67,9 @@ RunResult RunProgram(const std::vector<std::string> &programArgv, const RunOptio
   signal(SIGPIPE, SIG_IGN);
 
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
-  int open = 2;
-  while (open > 0 || inFd >= 0) {
+  int status = 0;
+  bool exited = false;
+  while (out[0] >= 0 || err[0] >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timedOut = true;
@@ -71,20 +77,30 @@ RunResult RunProgram(const std::vector<std::string> &programArgv, const RunOptio
       break;
     }
     pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
-    const int n = poll(fds, inFd >= 0 ? 3 : 2, static_cast<int>(std::min<long long>(left.count(), 1000)));
+    const int n = poll(fds, inFd >= 0 ? 3 : 2, static_cast<int>(std::min<long long>(left.count(), 50)));
     if (n < 0 && errno != EINTR) break;
+    // Asked before reading: once the child has ended, everything it wrote is
+    // in the pipes, and the reads below take it all.
+    exited = waitpid(pid, &status, WNOHANG) == pid;
     for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buf[65536];
-      const ssize_t r = read(fds[i].fd, buf, sizeof(buf));
-      if (r > 0) {
-        (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(r));
-      } else {
-        close(fds[i].fd);
-        (i == 0 ? out[0] : err[0]) = -1;
-        --open;
+      int &fd = i == 0 ? out[0] : err[0];
+      if (fd < 0 || !(exited || (fds[i].revents & (POLLIN | POLLHUP | POLLERR)))) continue;
+      for (;;) {
+        char buf[65536];
+        const ssize_t r = read(fd, buf, sizeof(buf));
+        if (r > 0) {
+          (i == 0 ? result.out : result.err).append(buf, static_cast<size_t>(r));
+          continue;
+        }
+        if (r < 0 && errno == EINTR) continue;
+        if (r == 0 || errno != EAGAIN) {
+          close(fd);
+          fd = -1;
+        }
+        break;
       }
     }
+    if (exited) break;
     if (inFd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t w = write(inFd, input.data() + written, input.size() - written);
       if (w > 0) written += static_cast<size_t>(w);
@@ -93,13 +109,11 @@ RunResult RunProgram(const std::vector<std::string> &programArgv, const RunOptio
         inFd = -1;
       }
     }
-    if (out[0] < 0 && err[0] < 0) break;
   }
   if (out[0] >= 0) close(out[0]);
   if (err[0] >= 0) close(err[0]);
   if (inFd >= 0) close(inFd);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!exited) waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

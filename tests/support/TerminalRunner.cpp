@@ -1,5 +1,6 @@
 // The child leads a session of its own with the terminal as its controlling
-// terminal, so a time limit ends it with everything it started.
+// terminal, so a time limit ends it with everything it started. As with
+// pipes, a run ends when the child does, whatever it left running.
 #include "TerminalRunner.h"
 
 #include <fcntl.h>
@@ -68,8 +69,11 @@ TerminalRun RunInTerminal(const std::vector<std::string> &programArgv, const std
     _exit(127);
   }
   close(slave);
+  fcntl(master, F_SETFL, O_NONBLOCK);
 
   TerminalRun run;
+  int status = 0;
+  bool exited = false;
   size_t nextAnswer = 0;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
@@ -94,15 +98,15 @@ TerminalRun RunInTerminal(const std::vector<std::string> &programArgv, const std
     pollfd fd{master, POLLIN, 0};
     const int n = poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
     if (n < 0 && errno != EINTR) break;
-    if (n <= 0) continue;
+    exited = waitpid(pid, &status, WNOHANG) == pid;
+    ssize_t r;
     char buf[65536];
-    const ssize_t r = read(master, buf, sizeof buf);
-    if (r <= 0) break;  // EIO: every holder of the terminal's other side has closed it
-    run.output.append(buf, static_cast<size_t>(r));
+    while ((r = read(master, buf, sizeof buf)) > 0) run.output.append(buf, static_cast<size_t>(r));
+    // EIO: every holder of the terminal's other side has closed it.
+    if (exited || r == 0 || (r < 0 && errno != EAGAIN && errno != EINTR)) break;
   }
   close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (!exited) waitpid(pid, &status, 0);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 
 namespace fs = std::filesystem;
 
@@ -46,10 +47,13 @@ void EnsureWineEnvironment() {
   SetDefault("WINELOADER", std::getenv("WINE"));
   SetDefault("WINEDLLOVERRIDES", "mscoree,mshtml=");
   // Shortcuts saved on the desktop or in the start menu would otherwise be
-  // mirrored as menu entries and .desktop files in the host's home folder.
-  const std::string overrides = std::getenv("WINEDLLOVERRIDES");
-  if (overrides.find("winemenubuilder") == std::string::npos)
-    setenv("WINEDLLOVERRIDES", (overrides + ";winemenubuilder.exe=d").c_str(), 1);
+  // mirrored as menu entries and .desktop files in the host's home folder;
+  // the shell opens a browser, which stays, for a program name it cannot find.
+  for (const char *disabled : {"winemenubuilder.exe", "iexplore.exe"}) {
+    const std::string overrides = std::getenv("WINEDLLOVERRIDES");
+    if (overrides.find(disabled) == std::string::npos)
+      setenv("WINEDLLOVERRIDES", (overrides + ";" + disabled + "=d").c_str(), 1);
+  }
   SetDefault("LC_ALL", "C.UTF-8");
   // One server session for the whole run: starts are faster, and a new
   // session would carry out at once the deletions that installers schedule
