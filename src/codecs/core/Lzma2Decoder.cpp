@@ -22,6 +22,14 @@ Status Lzma2Decoder::Allocate(uint8_t prop, uint64_t outputCap) {
   return kStatusOk;
 }
 
+Status Lzma2Decoder::AllocateFlat(uint8_t prop, uint8_t *buffer, size_t size) {
+  if (prop > kLzma2MaxProp) return kStatusUnsupported;
+  const Status res = lzma_.AllocateForLzma2Flat(Lzma2DictSize(prop), buffer, size);
+  if (res != kStatusOk) return res;
+  Init();
+  return kStatusOk;
+}
+
 void Lzma2Decoder::Init() {
   lzma_.Init();
   state_ = State::kControl;

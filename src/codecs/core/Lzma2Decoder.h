@@ -25,6 +25,8 @@ public:
   // kStatusUnsupported for a property byte above 40. The window is capped at
   // outputCap bytes as for LZMA. Init()s.
   Status Allocate(uint8_t prop, uint64_t outputCap = kLzmaNoOutputCap);
+  // The same, decoding into the caller's flat buffer: LzmaDecoder::UseFlatWindow.
+  Status AllocateFlat(uint8_t prop, uint8_t *buffer, size_t size);
   void Init();
 
   // As LzmaDecoder::DecodeToDic. Status kLzmaStatusFinishedWithMark once the end
@@ -38,6 +40,7 @@ public:
   size_t WindowSize() const { return lzma_.WindowSize(); }
   size_t WindowPos() const { return lzma_.WindowPos(); }
   void WrapWindow() { lzma_.WrapWindow(); }
+  void UseFlatWindow(uint8_t *buffer, size_t size) { lzma_.UseFlatWindow(buffer, size); }
 
 private:
   enum class State { kControl, kUnpack0, kUnpack1, kPack0, kPack1, kProp, kLzma, kCopy, kFinished, kError };

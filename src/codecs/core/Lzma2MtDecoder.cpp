@@ -41,75 +41,86 @@ private:
   ByteSource *rest_;
 };
 
-// One dictionary-reset block: its whole input, decoded by a worker into `out`.
-// Written blocks are used again for later ones, so that their decoder's
-// window and their buffers keep pages that are already mapped: fresh pages
-// for every block cost more system time than the copying they hold.
+// One dictionary-reset block: its whole input, decoded by a worker straight
+// into one flat buffer, which is the decoder's window too: no window of the
+// dictionary's size, no copy out of it. Written blocks are used again for
+// later ones, so that their buffers keep pages that are already mapped: fresh
+// pages for every block cost more system time than decoding them.
 struct Block {
   uint8_t prop = 0;
   std::vector<uint8_t> in;
   uint64_t outSize = 0;  // what the chunk headers claim
-  std::vector<uint8_t> out;
-  size_t inDone = 0;  // input consumed, as far as decoding got
+  uint8_t *out = nullptr;
+  size_t outCapacity = 0;  // bytes in `out`, not counting the decoder's slack
+  size_t produced = 0;     // bytes decoded into `out`
+  size_t inDone = 0;       // input consumed, as far as decoding got
   Status status = kStatusOk;
   Lzma2Decoder dec;
   platform::Thread thread;
 
   explicit Block(uint8_t p) : prop(p) {}
-  ~Block() { Wait(); }
+  ~Block() {
+    Wait();
+    PageFree(out, outCapacity + kLzmaWindowSlack);
+  }
   void Wait() {
     thread.Join();
   }
   void Reuse() {
     in.clear();
-    out.clear();
     outSize = 0;
+    produced = 0;
     inDone = 0;
     status = kStatusOk;
   }
 
   void Decode() {
-    try {
-      status = dec.Allocate(prop, outSize);
+    // The headers' sizes are claims that a few bytes of hostile input can
+    // make huge, so the buffer grows with what decoding really produces
+    // (doubling, never past the claim). The first guess, eight times the
+    // block's input, holds most real blocks at once.
+    status = Reserve(std::min<uint64_t>(outSize, 8 * uint64_t(in.size())));
+    if (status == kStatusOk) status = dec.AllocateFlat(prop, out, outCapacity);
+    if (status != kStatusOk) return;
+    size_t inPos = 0;
+    for (;;) {
+      const size_t limit = size_t(std::min<uint64_t>(outCapacity, outSize));
+      size_t n = in.size() - inPos;
+      LzmaStatus st;
+      status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
+      inPos += n;
+      inDone = inPos;
+      produced = dec.WindowPos();
       if (status != kStatusOk) return;
-      size_t inPos = 0;
-      for (;;) {
-        const size_t start = dec.WindowPos();
-        const size_t limit = start + size_t(std::min<uint64_t>(dec.WindowSize() - start, outSize - out.size()));
-        size_t n = in.size() - inPos;
-        LzmaStatus st;
-        status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
-        inPos += n;
-        inDone = inPos;
-        Append(dec.Window() + start, dec.WindowPos() - start);
-        if (status != kStatusOk) return;
-        dec.WrapWindow();
-        if (out.size() == outSize) {
-          // The headers promised exactly this much; the block must end here.
-          if (inPos != in.size() || st != kLzmaStatusMaybeFinishedWithoutMark) status = kStatusDataError;
-          return;
-        }
-        if (st == kLzmaStatusNeedsMoreInput || st == kLzmaStatusFinishedWithMark) {
-          status = kStatusDataError;
-          return;
-        }
+      if (produced == outSize) {
+        // The headers promised exactly this much; the block must end here.
+        if (inPos != in.size() || st != kLzmaStatusMaybeFinishedWithoutMark) status = kStatusDataError;
+        return;
       }
-    } catch (const std::bad_alloc &) {
-      status = kStatusOutOfMemory;
+      if (st == kLzmaStatusNeedsMoreInput || st == kLzmaStatusFinishedWithMark) {
+        status = kStatusDataError;
+        return;
+      }
+      if (produced == outCapacity) {
+        status = Reserve(std::min<uint64_t>(outSize, 2 * uint64_t(outCapacity)));
+        if (status != kStatusOk) return;
+        dec.UseFlatWindow(out, outCapacity);
+      }
     }
   }
 
-  // The headers' sizes are claims that a few bytes of hostile input can make
-  // huge, so the buffer grows with what decoding really produces (doubling,
-  // never past the claim). The first guess, eight times the block's input,
-  // holds most real blocks at once: no copies or extra pages while growing.
-  void Append(const uint8_t *data, size_t size) {
-    if (out.capacity() - out.size() < size) {
-      const uint64_t guess =
-          std::max<uint64_t>({out.size() + size, 2 * uint64_t(out.capacity()), 8 * uint64_t(in.size())});
-      out.reserve(size_t(std::min<uint64_t>(outSize, guess)));
-    }
-    out.insert(out.end(), data, data + size);
+  // Makes `out` hold at least `size` bytes, keeping what was decoded.
+  Status Reserve(uint64_t size) {
+    size = std::max<uint64_t>(size, 1);
+    if (size <= outCapacity) return kStatusOk;
+    if (size > SIZE_MAX - kLzmaWindowSlack) return kStatusOutOfMemory;
+    uint8_t *larger = static_cast<uint8_t *>(PageAlloc(size_t(size) + kLzmaWindowSlack));
+    if (!larger) return kStatusOutOfMemory;
+    if (produced != 0) std::memcpy(larger, out, produced);
+    PageFree(out, outCapacity + kLzmaWindowSlack);
+    out = larger;
+    outCapacity = size_t(size);
+    return kStatusOk;
   }
 };
 
@@ -266,9 +277,9 @@ Lzma2DecodeResult Lzma2MtDecoder::DecodeMulti(Run &run, ByteSource *in) {
   auto retire = [&]() -> Status {
     Block &b = *inFlight.front();
     b.Wait();
-    Status res = run.Write(b.out.data(), b.out.size());
+    Status res = run.Write(b.out, b.produced);
     run.inBase += b.inDone;
-    run.outBase += b.out.size();
+    run.outBase += b.produced;
     if (res == kStatusOk) res = b.status;
     if (res == kStatusOk) res = run.Progress(run.inBase, run.outBase);
     spare.push_back(std::move(inFlight.front()));

@@ -54,9 +54,7 @@ constexpr size_t NumProbs(unsigned lc, unsigned lp) { return kLiteral + (size_t(
 
 constexpr uint32_t kEndMarkRemain = ~uint32_t(0);  // remainLen_ value once the end mark is decoded
 constexpr uint32_t kMinWindow = 1u << 12;
-// Bytes allocated past the window's end, so that a short match piece can be
-// copied with one 8-byte load and store (see CopyShort).
-constexpr size_t kWindowSlack = 8;
+constexpr size_t kWindowSlack = kLzmaWindowSlack;  // see CopyShort
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CopyShort keeps the bytes after a piece by their order");
 
 // Next state after a literal, by current state.
@@ -268,20 +266,35 @@ Status LzmaDecoder::AllocateModel(size_t numProbs) {
 }
 
 void LzmaDecoder::FreeWindow() {
-  PageFree(dic_, dicBufSize_ + kWindowSlack);
+  if (ownsWindow_) PageFree(dic_, dicBufSize_ + kWindowSlack);
   dic_ = nullptr;
   dicBufSize_ = 0;
+  ownsWindow_ = true;
+}
+
+void LzmaDecoder::UseFlatWindow(uint8_t *buffer, size_t size) {
+  FreeWindow();
+  dic_ = buffer;
+  dicBufSize_ = size;
+  ownsWindow_ = false;
+  // A larger copy of a full buffer: nothing has wrapped, every distance up
+  // to the output so far is valid again.
+  if (processedPos_ < size) checkDicSize_ = 0;
 }
 
 Status LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
   uint64_t size = std::min<uint64_t>(dictSize, outputCap);
   size = std::max<uint64_t>(size, kMinWindow);
   if (size > SIZE_MAX - kWindowSlack) return kStatusOutOfMemory;
-  if (dic_ && dicBufSize_ == size) return kStatusOk;
+  if (dic_ && ownsWindow_ && dicBufSize_ == size) {
+    distanceLimit_ = dicBufSize_;
+    return kStatusOk;
+  }
   FreeWindow();
   dic_ = static_cast<uint8_t *>(PageAlloc(size_t(size) + kWindowSlack));
   if (!dic_) return kStatusOutOfMemory;
   dicBufSize_ = size_t(size);
+  distanceLimit_ = dicBufSize_;
   return kStatusOk;
 }
 
@@ -303,6 +316,15 @@ Status LzmaDecoder::AllocateForLzma2(uint32_t dictSize, uint64_t outputCap) {
   Status res = AllocateModel(NumProbs(4, 0));
   if (res == kStatusOk) res = AllocateWindow(dictSize, outputCap);
   if (res != kStatusOk) return res;
+  Init();
+  return kStatusOk;
+}
+
+Status LzmaDecoder::AllocateForLzma2Flat(uint32_t dictSize, uint8_t *buffer, size_t size) {
+  const Status res = AllocateModel(NumProbs(4, 0));
+  if (res != kStatusOk) return res;
+  UseFlatWindow(buffer, size);
+  distanceLimit_ = dictSize;
   Init();
   return kStatusOk;
 }
@@ -429,7 +451,7 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
           }
         }
       }
-      if (distance >= (checkDicSize == 0 ? processedPos : checkDicSize) || distance >= dicBufSize) {
+      if (distance >= (checkDicSize == 0 ? processedPos : checkDicSize) || distance >= distanceLimit_) {
         result = kStatusDataError;
         break;
       }

@@ -29,6 +29,9 @@ struct LzmaProps {
 
 constexpr size_t kLzmaPropsSize = 5;
 constexpr uint64_t kLzmaNoOutputCap = ~uint64_t(0);
+// Bytes the decoder may write past the end of its window, so that a short
+// match piece can be copied with one 8-byte load and store.
+constexpr size_t kLzmaWindowSlack = 8;
 
 // lc/lp/pb byte then the dictionary size (LE32). kStatusUnsupported for fewer
 // than five bytes or a first byte of 9 * 5 * 5 or more.
@@ -47,6 +50,16 @@ public:
   Status Allocate(const uint8_t *props, size_t size, uint64_t outputCap = kLzmaNoOutputCap);
   // LZMA2: a model large enough for any lc + lp <= 4 and a window as above.
   Status AllocateForLzma2(uint32_t dictSize, uint64_t outputCap = kLzmaNoOutputCap);
+  // LZMA2 into the caller's flat buffer (see UseFlatWindow) instead of a
+  // window; distances still end at the dictionary size.
+  Status AllocateForLzma2Flat(uint32_t dictSize, uint8_t *buffer, size_t size);
+
+  // Decodes into `buffer` (`size` bytes plus kLzmaWindowSlack, owned by the
+  // caller) from now on; it is never wrapped. Output decoded so far stays
+  // valid if the buffer's first WindowPos() bytes hold it: a stream that
+  // outgrows one flat buffer continues in a larger copy. Releases the
+  // decoder's own window.
+  void UseFlatWindow(uint8_t *buffer, size_t size);
 
   // Empties the window, resets the model and expects a new range coder.
   void Init();
@@ -90,6 +103,8 @@ private:
   uint8_t *dic_ = nullptr;
   size_t dicBufSize_ = 0;
   size_t dicPos_ = 0;
+  bool ownsWindow_ = true;  // false while decoding into a caller's flat buffer
+  size_t distanceLimit_ = 0;  // matches reach back less than this (and the output so far)
 
   unsigned lc_ = 3, lp_ = 0, pb_ = 2;
   uint32_t range_ = 0, code_ = 0;

@@ -120,6 +120,40 @@ TEST(Lzma2Decoder, MultiBlockStreamDecodesAlikeWithOneAndTwoThreads) {
   EXPECT_TRUE(cut.out == b.data.substr(0, size_t(part)));
 }
 
+// Text that packs far better than eight to one: a worker's block outgrows
+// its first buffer, and its matches reach back across the point where it
+// moved to a larger one.
+Blocks MakeRepetitiveBlocks(size_t count, size_t blockSize, uint32_t dictSize) {
+  Blocks b;
+  std::vector<std::string> parts;
+  for (size_t i = 0; i < count; i++) {
+    const std::string unit = test::MixedData(20000, uint32_t(i + 70));
+    std::string d;
+    for (size_t k = 0; d.size() < blockSize; k++) d += std::to_string(k) + unit;
+    d.resize(blockSize);
+    b.data += d;
+    parts.push_back(test::EncodeLzma2(d, dictSize));
+  }
+  b.stream = test::JoinLzma2Blocks(parts);
+  return b;
+}
+
+TEST(Lzma2Decoder, BlocksDecodeAlikeWhenTheyOutgrowTheirBufferOrReachPastTheDictionary) {
+  const Blocks b = MakeRepetitiveBlocks(4, 600000, 1u << 16);
+  ASSERT_LT(b.stream.size() * 8, b.data.size());
+  const Decoded two = Decode(b.stream, 2);
+  EXPECT_EQ(two.result.status, kStatusOk);
+  EXPECT_TRUE(two.result.isMt);
+  EXPECT_TRUE(two.out == b.data);
+  // The same stream declared with a 4 KiB dictionary: its 20000-byte
+  // distances are damage, however much of the block a worker holds.
+  const Decoded one = Decode(b.stream, 1, nullptr, true, 0);
+  const Decoded small = Decode(b.stream, 2, nullptr, true, 0);
+  EXPECT_EQ(one.result.status, kStatusDataError);
+  EXPECT_EQ(small.result.status, kStatusDataError);
+  EXPECT_TRUE(small.out == one.out);
+}
+
 TEST(Lzma2Decoder, SingleBlockOrOversizedBlocksFallBackToOneThread) {
   const std::string data = test::MixedData(400000, 8);
   const Decoded single = Decode(test::EncodeLzma2(data), 2);
