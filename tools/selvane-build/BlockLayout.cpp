@@ -10,9 +10,8 @@ constexpr uint64_t kBlocksPerFolder = 8;
 } // namespace
 
 uint64_t DefaultBlockSize(uint64_t folderSize, uint32_t dictSize) {
-  const uint64_t dict = dictSize;
   const uint64_t share = (folderSize + kBlocksPerFolder - 1) / kBlocksPerFolder;
-  const uint64_t block = std::min(dict * 4, std::max(dict, share));
+  const uint64_t block = std::max(kMiB, std::min(uint64_t{dictSize} / 2, share));
   return (block + kMiB - 1) / kMiB * kMiB;
 }
 

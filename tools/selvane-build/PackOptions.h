@@ -16,7 +16,7 @@ struct PackOptions {
   UString sourceFolder;
   PackMethod method = PackMethod::kLzma2;
   unsigned level = 6;             // 0 stores, whatever the method
-  uint64_t blockSize = 0;         // LZMA2 block size; 0: four dictionaries
+  uint64_t blockSize = 0;         // LZMA2 block size; 0: DefaultBlockSize of each folder
   unsigned threads = 0;           // 0: one per processor
   std::optional<UString> password;
   bool encryptNames = false;
