@@ -41,11 +41,14 @@ private:
   ByteSource *rest_;
 };
 
-// One dictionary-reset block: its whole input, decoded by a worker straight
-// into one flat buffer, which is the decoder's window too: no window of the
-// dictionary's size, no copy out of it. Written blocks are used again for
-// later ones, so that their buffers keep pages that are already mapped: fresh
-// pages for every block cost more system time than decoding them.
+// One dictionary-reset block: its whole input, decoded by a worker into one
+// buffer. A block up to twice its dictionary is decoded straight into that
+// buffer, which is the decoder's window too; a larger one through a ring
+// window of the dictionary's size, which stays in the processor's caches
+// better than the block would, and is copied out. Written blocks are used
+// again for later ones, so that their buffers keep pages that are already
+// mapped: fresh pages for every block cost more system time than the
+// copying they hold.
 struct Block {
   uint8_t prop = 0;
   std::vector<uint8_t> in;
@@ -80,17 +83,30 @@ struct Block {
     // (doubling, never past the claim). The first guess, eight times the
     // block's input, holds most real blocks at once.
     status = Reserve(std::min<uint64_t>(outSize, 8 * uint64_t(in.size())));
-    if (status == kStatusOk) status = dec.AllocateFlat(prop, out, outCapacity);
+    if (status != kStatusOk) return;
+    const bool ring = outSize > 2 * uint64_t(Lzma2DictSize(prop));
+    status = ring ? dec.Allocate(prop, outSize) : dec.AllocateFlat(prop, out, outCapacity);
     if (status != kStatusOk) return;
     size_t inPos = 0;
     for (;;) {
-      const size_t limit = size_t(std::min<uint64_t>(outCapacity, outSize));
+      const size_t start = dec.WindowPos();
+      const size_t limit = start + size_t(std::min<uint64_t>(dec.WindowSize() - start, outSize - produced));
       size_t n = in.size() - inPos;
       LzmaStatus st;
-      status = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
+      const Status decoded = dec.DecodeToDic(limit, in.data() + inPos, &n, kLzmaFinishAny, &st);
       inPos += n;
       inDone = inPos;
-      produced = dec.WindowPos();
+      const size_t size = dec.WindowPos() - start;
+      if (ring) {
+        if (produced + size > outCapacity) {
+          status = Reserve(std::min<uint64_t>(outSize, std::max<uint64_t>(produced + size, 2 * uint64_t(outCapacity))));
+          if (status != kStatusOk) return;
+        }
+        std::memcpy(out + produced, dec.Window() + start, size);
+        dec.WrapWindow();
+      }
+      produced += size;
+      status = decoded;
       if (status != kStatusOk) return;
       if (produced == outSize) {
         // The headers promised exactly this much; the block must end here.
@@ -101,7 +117,7 @@ struct Block {
         status = kStatusDataError;
         return;
       }
-      if (produced == outCapacity) {
+      if (!ring && produced == outCapacity) {
         status = Reserve(std::min<uint64_t>(outSize, 2 * uint64_t(outCapacity)));
         if (status != kStatusOk) return;
         dec.UseFlatWindow(out, outCapacity);

@@ -121,37 +121,56 @@ TEST(Lzma2Decoder, MultiBlockStreamDecodesAlikeWithOneAndTwoThreads) {
 }
 
 // Text that packs far better than eight to one: a worker's block outgrows
-// its first buffer, and its matches reach back across the point where it
-// moved to a larger one.
-Blocks MakeRepetitiveBlocks(size_t count, size_t blockSize, uint32_t dictSize) {
+// its first buffer, and its matches reach back `unit` bytes, across the
+// point where it moved to a larger one.
+Blocks MakeRepetitiveBlocks(size_t count, size_t blockSize, size_t unit) {
   Blocks b;
   std::vector<std::string> parts;
   for (size_t i = 0; i < count; i++) {
-    const std::string unit = test::MixedData(20000, uint32_t(i + 70));
+    const std::string text = test::MixedData(unit, uint32_t(i + 70));
     std::string d;
-    for (size_t k = 0; d.size() < blockSize; k++) d += std::to_string(k) + unit;
+    for (size_t k = 0; d.size() < blockSize; k++) d += std::to_string(k) + text;
     d.resize(blockSize);
     b.data += d;
-    parts.push_back(test::EncodeLzma2(d, dictSize));
+    parts.push_back(test::EncodeLzma2(d, 1u << 16));
   }
   b.stream = test::JoinLzma2Blocks(parts);
   return b;
 }
 
-TEST(Lzma2Decoder, BlocksDecodeAlikeWhenTheyOutgrowTheirBufferOrReachPastTheDictionary) {
-  const Blocks b = MakeRepetitiveBlocks(4, 600000, 1u << 16);
-  ASSERT_LT(b.stream.size() * 8, b.data.size());
-  const Decoded two = Decode(b.stream, 2);
-  EXPECT_EQ(two.result.status, kStatusOk);
-  EXPECT_TRUE(two.result.isMt);
-  EXPECT_TRUE(two.out == b.data);
-  // The same stream declared with a 4 KiB dictionary: its 20000-byte
-  // distances are damage, however much of the block a worker holds.
-  const Decoded one = Decode(b.stream, 1, nullptr, true, 0);
-  const Decoded small = Decode(b.stream, 2, nullptr, true, 0);
-  EXPECT_EQ(one.result.status, kStatusDataError);
-  EXPECT_EQ(small.result.status, kStatusDataError);
-  EXPECT_TRUE(small.out == one.out);
+// Blocks up to twice the declared dictionary decode straight into their
+// buffer, larger ones through a window of the dictionary: either way the
+// output is the stream's, and a match reaching past the declared dictionary
+// (a stream written with a larger one) is damage, as with one thread.
+TEST(Lzma2Decoder, BlocksDecodeAlikeStraightIntoTheirBufferOrThroughAWindow) {
+  struct Case {
+    const char *what;
+    size_t blockSize, unit;
+    uint8_t prop;  // declared dictionary: 0 is 4 KiB, 8 is the writer's 64 KiB, 16 is 1 MiB
+    Status expected;
+  };
+  const Case cases[] = {
+      {"straight into the buffer", 600000, 20000, 16, kStatusOk},
+      {"through a window", 600000, 20000, 8, kStatusOk},
+      {"straight into the buffer, past the dictionary", 8000, 5000, 0, kStatusDataError},
+      {"through a window, past the dictionary", 600000, 20000, 0, kStatusDataError},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Blocks b = MakeRepetitiveBlocks(4, c.blockSize, c.unit);
+    if (c.expected == kStatusOk) {
+      ASSERT_LT(b.stream.size() * 8, b.data.size());
+    }
+    const Decoded one = Decode(b.stream, 1, nullptr, true, c.prop);
+    const Decoded two = Decode(b.stream, 2, nullptr, true, c.prop);
+    EXPECT_EQ(one.result.status, c.expected);
+    EXPECT_EQ(two.result.status, c.expected);
+    EXPECT_TRUE(two.result.isMt);
+    EXPECT_TRUE(two.out == one.out);
+    if (c.expected == kStatusOk) {
+      EXPECT_TRUE(two.out == b.data);
+    }
+  }
 }
 
 TEST(Lzma2Decoder, SingleBlockOrOversizedBlocksFallBackToOneThread) {
