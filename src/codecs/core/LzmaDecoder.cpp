@@ -286,14 +286,12 @@ Status LzmaDecoder::AllocateWindow(uint32_t dictSize, uint64_t outputCap) {
   uint64_t size = std::min<uint64_t>(dictSize, outputCap);
   size = std::max<uint64_t>(size, kMinWindow);
   if (size > SIZE_MAX - kWindowSlack) return kStatusOutOfMemory;
-  if (dic_ && ownsWindow_ && dicBufSize_ == size) {
-    distanceLimit_ = dicBufSize_;
-    return kStatusOk;
+  if (!dic_ || !ownsWindow_ || dicBufSize_ != size) {
+    FreeWindow();
+    dic_ = static_cast<uint8_t *>(PageAlloc(size_t(size) + kWindowSlack));
+    if (!dic_) return kStatusOutOfMemory;
+    dicBufSize_ = size_t(size);
   }
-  FreeWindow();
-  dic_ = static_cast<uint8_t *>(PageAlloc(size_t(size) + kWindowSlack));
-  if (!dic_) return kStatusOutOfMemory;
-  dicBufSize_ = size_t(size);
   distanceLimit_ = dicBufSize_;
   return kStatusOk;
 }
@@ -390,6 +388,7 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
   uint16_t *const probs = probs_;
   uint8_t *const dic = dic_;
   const size_t dicBufSize = dicBufSize_;
+  const size_t distanceLimit = distanceLimit_;
   size_t dicPos = dicPos_;
   uint32_t state = state_;
   uint32_t rep0 = reps_[0], rep1 = reps_[1], rep2 = reps_[2], rep3 = reps_[3];
@@ -451,7 +450,7 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
           }
         }
       }
-      if (distance >= (checkDicSize == 0 ? processedPos : checkDicSize) || distance >= distanceLimit_) {
+      if (distance >= (checkDicSize == 0 ? processedPos : checkDicSize) || distance >= distanceLimit) {
         result = kStatusDataError;
         break;
       }
