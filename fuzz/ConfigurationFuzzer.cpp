@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "installer/config/ConfigurationDocument.h"
+#include "installer/config/ConfigurationListing.h"
 
 using namespace selvane;
 

@@ -1,4 +1,4 @@
-// What the shipped 32-bit program is as a file: at most 576 KiB once
+// What the shipped 32-bit program is as a file: at most 512 KiB once
 // stripped, and no DLL beyond those every supported Windows has, so that a
 // self-extractor is one small file that runs anywhere; and no builds of the
 // program hold the 7z signature in a row.
@@ -20,11 +20,7 @@ using namespace selvane::test;
 
 namespace {
 
-// The goal is 512 KiB. With Deflate, Deflate64, BZip2, Zstandard, ARM64,
-// RISC-V, TinyXML and the manifest the program is about 570 KiB: the 32-bit
-// toolchain's unwind tables (about 130 KiB) keep every function of every
-// linked object, so section garbage collection removes no code at all.
-constexpr uintmax_t kStrippedSizeLimit = 576 * 1024;
+constexpr uintmax_t kStrippedSizeLimit = 512 * 1024;
 
 // DLLs that ship with Windows itself (lower case).
 const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll",
@@ -51,7 +47,7 @@ std::vector<std::string> ImportedDlls(const fs::path &exe) {
 
 } // namespace
 
-TEST(ProductImageE2E, StrippedProgramIsAtMost576KiB) {
+TEST(ProductImageE2E, StrippedProgramIsAtMost512KiB) {
   ASSERT_TRUE(fs::exists(Win32Exe())) << Win32Exe() << " is not built (preset win32)";
   ScratchDir dir;
   const fs::path stripped = dir / "selvane.exe";

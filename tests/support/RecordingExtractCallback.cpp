@@ -2,6 +2,7 @@
 #include "RecordingExtractCallback.h"
 
 #include <algorithm>
+#include <new>
 
 namespace selvane::test {
 
@@ -10,6 +11,7 @@ public:
   ItemStream(RecordingExtractCallback *owner, uint32_t index) : owner_(owner), index_(index) {}
   HRESULT Write(const void *data, uint32_t size, uint32_t *processed) override {
     if (processed) *processed = 0;
+    if (owner_->throwOnWrite) throw std::bad_alloc();
     if (owner_->writeResult != kOk) return owner_->writeResult;
     owner_->Append(index_, data, size);
     if (processed) *processed = size;

@@ -24,6 +24,7 @@ public:
   bool currentItemEncrypted = false;
   HRESULT openResult = kOk;            // result of OpenItemOutput
   HRESULT writeResult = kOk;           // result of every item stream write
+  bool throwOnWrite = false;           // every item stream write throws std::bad_alloc
 
   HRESULT QueryInterface(const Guid &iid, void **out) override;
 

@@ -1,6 +1,7 @@
 // 7zAES key material (see the header).
 #include "AesKeyMaterial.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/SystemRandom.h"
@@ -34,10 +35,10 @@ std::vector<uint8_t> AesKeyMaterial::NewIv() const {
 std::vector<uint8_t> AesKeyMaterial::Properties(const std::vector<uint8_t> &iv) const {
   // Sizes are stored minus one in the second byte's nibbles, the ones in the
   // first byte's top bits.
-  std::vector<uint8_t> props = {static_cast<uint8_t>(kCostPower | 0xC0),
-                                static_cast<uint8_t>((kSaltSize - 1) << 4 | (iv.size() - 1))};
-  props.insert(props.end(), key_.salt, key_.salt + kSaltSize);
-  props.insert(props.end(), iv.begin(), iv.end());
+  std::vector<uint8_t> props(2 + kSaltSize + iv.size());
+  props[0] = static_cast<uint8_t>(kCostPower | 0xC0);
+  props[1] = static_cast<uint8_t>((kSaltSize - 1) << 4 | (iv.size() - 1));
+  std::copy(iv.begin(), iv.end(), std::copy(key_.salt, key_.salt + kSaltSize, props.begin() + 2));
   return props;
 }
 

@@ -11,7 +11,7 @@
 #include "PackOptions.h"
 #include "PeResourceWriter.h"
 #include "installer/actions/RandomInRange.h"
-#include "installer/config/ConfigurationDocument.h"
+#include "installer/config/ConfigurationListing.h"
 #include "installer/config/DefaultConfiguration.h"
 #include "platform/FileHelpers.h"
 #include "platform/FileSystem.h"

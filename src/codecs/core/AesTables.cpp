@@ -1,5 +1,5 @@
 // The AES S-box, its inverse and the four decryption round tables, computed
-// at compile time from the field arithmetic rather than typed in.
+// from the field arithmetic rather than typed in.
 #include "codecs/core/AesBlockPaths.h"
 
 namespace selvane::core::aes {
@@ -17,7 +17,7 @@ constexpr uint8_t GfMul(uint8_t a, uint8_t b) {
   return product;
 }
 
-constexpr Tables MakeTables() {
+Tables MakeTables() {
   Tables t{};
   // p walks the multiplicative group by powers of 3 while q walks it by powers
   // of 3's inverse, so q is always p's inverse; the S-box is the affine map of
@@ -47,10 +47,13 @@ constexpr Tables MakeTables() {
   return t;
 }
 
-constexpr Tables kTables = MakeTables();
-
 } // namespace
 
-const Tables &GetTables() { return kTables; }
+// Computed on first use instead of stored in the program: a self-extractor's
+// size counts, and the tables take microseconds to compute.
+const Tables &GetTables() {
+  static const Tables tables = MakeTables();
+  return tables;
+}
 
 } // namespace selvane::core::aes

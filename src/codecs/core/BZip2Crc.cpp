@@ -12,7 +12,7 @@ namespace {
 using Tables = std::array<std::array<uint32_t, 256>, 4>;
 
 // Table k maps a byte to its contribution when k more zero bytes follow it.
-constexpr Tables MakeTables() {
+Tables MakeTables() {
   Tables t{};
   for (uint32_t i = 0; i < 256; i++) {
     uint32_t r = i << 24;
@@ -24,17 +24,23 @@ constexpr Tables MakeTables() {
   return t;
 }
 
-constexpr Tables kTables = MakeTables();
+// Computed on first use instead of stored in the program: a self-extractor's
+// size counts, and the tables take microseconds to compute.
+const Tables &GetTables() {
+  static const Tables tables = MakeTables();
+  return tables;
+}
 
 } // namespace
 
 uint32_t BZip2CrcUpdate(uint32_t crc, const uint8_t *data, size_t size) {
+  const Tables &t = GetTables();
   uint32_t v = ~crc;
   for (; size >= 4; size -= 4, data += 4) {
     const uint32_t a = v ^ LoadBe32(data);
-    v = kTables[3][a >> 24] ^ kTables[2][(a >> 16) & 0xFF] ^ kTables[1][(a >> 8) & 0xFF] ^ kTables[0][a & 0xFF];
+    v = t[3][a >> 24] ^ t[2][(a >> 16) & 0xFF] ^ t[1][(a >> 8) & 0xFF] ^ t[0][a & 0xFF];
   }
-  for (; size != 0; size--) v = (v << 8) ^ kTables[0][(v >> 24) ^ *data++];
+  for (; size != 0; size--) v = (v << 8) ^ t[0][(v >> 24) ^ *data++];
   return ~v;
 }
 

@@ -1,5 +1,4 @@
-// The configuration document: walking TinyXML's tree into the stores, and
-// the text listing of what was read.
+// The configuration document: walking TinyXML's tree into the stores.
 #include "installer/config/ConfigurationDocument.h"
 
 #include <tinyxml.h>
@@ -60,33 +59,6 @@ bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, Shortcu
 bool IsWellFormedConfiguration(const std::string &bytes) {
   TiXmlDocument document;
   return ParseDocument(bytes, document);
-}
-
-static std::string Escape(const UString &text) {
-  std::string out;
-  for (unsigned char c : Utf16ToUtf8(text)) {
-    if (c < 0x20 || c == 0x7F || c == '%') {
-      out += '%';
-      out += HexDigits(c, 2);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
-static void ListMap(const TextMap &map, std::string &out) {
-  for (const auto &entry : map) out += Escape(entry.first) + "=" + Escape(entry.second) + "\n";
-}
-
-std::string ListConfiguration(const TextMap &store, const ShortcutEntries &shortcuts) {
-  std::string out = "[Application]\n";
-  ListMap(store, out);
-  for (const auto &entry : shortcuts) {
-    out += "[Shortcut]\n";
-    ListMap(*entry, out);
-  }
-  return out;
 }
 
 } // namespace selvane

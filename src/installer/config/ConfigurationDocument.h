@@ -28,10 +28,4 @@ bool ReadConfigurationDocument(const std::string &bytes, TextMap &store, Shortcu
 // element: what every build's reader accepts.
 bool IsWellFormedConfiguration(const std::string &bytes);
 
-// What an installer would read, as text: "[Application]" and one line
-// key=value per entry in key order, then "[Shortcut]" and its fields for each
-// shortcut entry. Control characters and "%" in keys and values are written
-// as "%" and two hex digits. Tests and the build tool share this form.
-std::string ListConfiguration(const TextMap &store, const ShortcutEntries &shortcuts);
-
 } // namespace selvane

@@ -30,7 +30,9 @@ TEST(CodecList, EveryRowCreatesItsDecoderKind) {
     EXPECT_EQ(created.numStreams, row.streams) << std::hex << row.id;
     EXPECT_EQ(bool(created.coder2), row.streams > 1) << std::hex << row.id;
     EXPECT_EQ(bool(created.coder), row.streams == 1) << std::hex << row.id;
-    if (row.filter) EXPECT_NE(dynamic_cast<CFilterCoder *>(created.coder.get()), nullptr) << std::hex << row.id;
+    if (row.filter) {
+      EXPECT_NE(dynamic_cast<CFilterCoder *>(created.coder.get()), nullptr) << std::hex << row.id;
+    }
   }
   // Only 7zAES takes a password, through its filter coder.
   MethodCoder aes, delta;

@@ -103,7 +103,9 @@ TEST(PpmdCoder, StreamsEndAtTheMarkOrTheOutputSize) {
     const std::string where = std::to_string(c.input == &e.withMark) + " " + std::to_string(c.outputSize);
     EXPECT_EQ(run.result, c.expected) << where;
     EXPECT_EQ(Prefix(run.output, c.outputSize), Prefix(e.plain, c.outputSize)) << where;
-    if (c.exact) EXPECT_EQ(run.output.size(), c.outputSize) << where;
+    if (c.exact) {
+      EXPECT_EQ(run.output.size(), c.outputSize) << where;
+    }
     ASSERT_FALSE(run.progressOuts.empty()) << where;
     EXPECT_LE(run.progressOuts.back(), run.output.size()) << where;
   }

@@ -141,8 +141,12 @@ TEST(FolderDecoder, DecodesGraphsThroughTheRegistry) {
     FolderDecoder decoder;
     const Decoded d = Decode(decoder, o, 0);
     EXPECT_EQ(d.result, c.result);
-    if (c.result == kOk) EXPECT_TRUE(d.output == c.folder.contents[0]);
-    if (c.result == kNotImpl) EXPECT_TRUE(d.output.empty());
+    if (c.result == kOk) {
+      EXPECT_TRUE(d.output == c.folder.contents[0]);
+    }
+    if (c.result == kNotImpl) {
+      EXPECT_TRUE(d.output.empty());
+    }
     EXPECT_FALSE(d.dataAfterEnd);
   }
 }
@@ -261,9 +265,15 @@ TEST(FolderDecoder, PasswordsReachTheCoderAsUtf16LittleEndian) {
     EXPECT_EQ(d.result, c.result);
     EXPECT_TRUE(d.encrypted);
     EXPECT_EQ(d.passwordDefined, c.provider && !c.passwords.empty());
-    if (d.passwordDefined) EXPECT_TRUE(d.password == c.passwords[0]);
-    if (c.provider) EXPECT_EQ(callback->Calls(), std::vector<std::string>{"password 2"});
-    if (c.result == kOk) EXPECT_EQ(d.output, data);
+    if (d.passwordDefined) {
+      EXPECT_TRUE(d.password == c.passwords[0]);
+    }
+    if (c.provider) {
+      EXPECT_EQ(callback->Calls(), std::vector<std::string>{"password 2"});
+    }
+    if (c.result == kOk) {
+      EXPECT_EQ(d.output, data);
+    }
   }
 }
 

@@ -52,7 +52,9 @@ TEST(CommandDispatcher, ParsesNamedParameters) {
       ASSERT_NE(command.GetParam(p.first), nullptr) << Utf16ToUtf8(p.first);
       EXPECT_EQ(*command.GetParam(p.first), p.second);
     }
-    if (c.params.empty()) EXPECT_EQ(command.GetParam(u"FileName"), nullptr);
+    if (c.params.empty()) {
+      EXPECT_EQ(command.GetParam(u"FileName"), nullptr);
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TestPaths.h"
-#include "installer/config/ConfigurationDocument.h"
+#include "installer/config/ConfigurationListing.h"
 #include "installer/config/DefaultConfiguration.h"
 #include "installer/config/InstallerConfig.h"
 

@@ -300,7 +300,9 @@ TEST_F(SelvaneBuildTest, RealStubsTakeTheResources) {
     EXPECT_EQ(after.size(), before.size() + (before.count(kManifestKey) ? 1 : 2));
     for (const auto &kept : before) EXPECT_EQ(after.at(kept.first), kept.second) << kept.first;
     EXPECT_EQ(after.at(kManifestKey), ManifestDocument(Elevation::kInvoker));
-    if (stub.filename() == "rc.exe") EXPECT_EQ(after.at("WORLD/HELLO/1033").substr(0, 5), "named");
+    if (stub.filename() == "rc.exe") {
+      EXPECT_EQ(after.at("WORLD/HELLO/1033").substr(0, 5), "named");
+    }
   }
 }
 

@@ -129,7 +129,44 @@ TEST(HandlerExtract, RealCopyArchiveMatchesItsManifest) {
   }
   EXPECT_EQ(checked, sha.size());
   for (const std::string &call : callback->ItemCalls())
-    if (call.rfind("end", 0) == 0) EXPECT_EQ(call, "end 0");
+    if (call.rfind("end", 0) == 0) {
+      EXPECT_EQ(call, "end 0");
+    }
+}
+
+// An exception thrown by the program's own output stream (running out of
+// memory while opening a file, say) travels back through the decoder that
+// was writing, for every method, and ends the extraction with an error. The
+// codec core builds parts of itself without exception support; were one of
+// those on an exception's way, the program would end instead.
+TEST(HandlerExtract, AnExceptionFromTheOutputStreamEndsExtractionWithAnErrorForEveryMethod) {
+  RegisterTestCoders();
+  const struct {
+    const char *archive;
+    const char *password;
+  } cases[] = {
+      {"archives/lzma_bcj_arm.7z", ""},           {"archives/lzma2_sparc.7z", ""},
+      {"archives/lzma2delta_1.7z", ""},           {"archives/ppmd.7z", ""},
+      {"archives/bcj2_lzma2_1.7z", ""},           {"archives/encrypted_1.7z", "secret"},
+      {"edge/deflate_arm_arm64.7z", ""},          {"edge/encryption_bzip2.7z", "12345678"},
+      {"edge/encryption_passphrase_zstd.7z", "12345678"}, {"edge/lzma_powerpc.7z", ""},
+  };
+  for (const auto &c : cases) {
+    CMyComPtr<IInArchive> archive = OpenThroughTheTable(ReadFileBytes(FixturesDir() / c.archive));
+    ASSERT_TRUE(archive) << c.archive;
+    CMyComPtr<RecordingExtractCallback> callback = MakeObject<RecordingExtractCallback>();
+    callback->throwOnWrite = true;
+    callback->answerPasswords = *c.password != 0;
+    callback->passwordDefined = callback->answerPasswords;
+    callback->passwords = {Utf8ToUtf16(c.password)};
+    HRESULT result = kOk;
+    try {
+      result = archive->Extract(nullptr, 0xFFFFFFFF, 0, callback.get());
+    } catch (const std::bad_alloc &) {
+      result = kOutOfMemory;
+    }
+    EXPECT_NE(result, kOk) << c.archive;
+  }
 }
 
 } // namespace
