@@ -6,6 +6,7 @@
 
 #include "InstallerE2E.h"
 #include "Waiting.h"
+#include "WinePrefix.h"
 
 using namespace selvane::test;
 namespace fs = std::filesystem;
@@ -13,6 +14,22 @@ namespace fs = std::filesystem;
 namespace {
 
 class InstallerFinishE2E : public InstallerE2E {};
+
+// The copies that deleted their installers, moved aside in the temporary
+// folder under a staging name for removal at a restart.
+std::vector<fs::path> DisposedCopies() {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(WineFolders::Temp(), ec), end; !ec && it != end; it.increment(ec))
+    if (std::regex_match(it->path().filename().string(), std::regex("Tavelin[1-9][0-9]\\.exe\\.del[0-9]*")))
+      found.push_back(it->path());
+  return found;
+}
+
+void RemoveDisposedCopies() {
+  std::error_code ec;
+  for (const fs::path &copy : DisposedCopies()) fs::remove(copy, ec);
+}
 
 // The text as a regular expression that matches exactly it.
 std::string Literally(const std::string &text) {
@@ -67,16 +84,18 @@ TEST_F(InstallerFinishE2E, OnlyExactlyTrueMakesTheInstallerDeleteItself) {
         Make({ArchiveOf({{"f.txt", "f"}}), config.Document()}, dir_ / ("case" + std::to_string(n)) / c.name);
     for (const char *decoy : {"keep.txt", "setup.exe"}) WriteFileBytes(exe.parent_path() / decoy, "k");
     folders.push_back(exe.parent_path());
+    // Only this test looks at disposed copies, so it may clear them: what
+    // appears after the run is this case's.
+    if (c.deletes) RemoveDisposedCopies();
     const RunResult r = Run(exe);
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(FileText(exe.parent_path() / "f.txt"), "f");
     if (c.deletes) {
       EXPECT_TRUE(WaitUntil([&] { return !fs::exists(exe); }, std::chrono::seconds(15)));
-      // The copy disposed of itself: moved aside under a staging name.
-      const std::vector<std::string> added = cleanup_.NewTempNames();
-      EXPECT_TRUE(std::any_of(added.begin(), added.end(), [](const std::string &name) {
-        return std::regex_match(name, std::regex("Tavelin[1-9][0-9]\\.exe\\.del[0-9]*"));
-      })) << ::testing::PrintToString(added);
+      // The copy disposes of itself just after: it moves aside under a
+      // staging name.
+      EXPECT_TRUE(WaitUntil([] { return !DisposedCopies().empty(); }, std::chrono::seconds(15)))
+          << ::testing::PrintToString(cleanup_.NewTempNames());
     } else {
       kept.push_back(exe);
     }

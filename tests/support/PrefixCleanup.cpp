@@ -31,13 +31,6 @@ std::vector<std::string> PrefixCleanup::NewTempNames() const {
 PrefixCleanup::~PrefixCleanup() {
   std::error_code ec;
   for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) fs::remove_all(*it, ec);
-  // Only what installers leave behind once they are done with it: registry
-  // data files and the copies that have already moved themselves aside.
-  for (const std::string &name : NewTempNames()) {
-    const bool registryData = name.rfind("Wrenfold-", 0) == 0;
-    const bool disposedCopy = name.rfind("Tavelin", 0) == 0 && name.find(".exe.del") != std::string::npos;
-    if (registryData || disposedCopy) fs::remove(WineFolders::Temp() / name, ec);
-  }
 }
 
 } // namespace selvane::test

@@ -1,7 +1,9 @@
-// Undoing what a test's installers left in the shared Wine prefix: listed
-// files and folders, and the registry data files and self-deleting copies
-// that installers leave in the temporary folder for removal at the next
-// restart (which never comes in a test prefix).
+// Undoing what a test's installers left in the shared Wine prefix: the listed
+// files and folders. What installers leave in the temporary folder for
+// removal at the next restart (registry data files, self-deleting copies) is
+// not removed here: tests run side by side, and a file new since this test
+// began may be another test's, still in use or still to be checked. The
+// script that starts the prefix clears those before a run (wine_start).
 #pragma once
 #include <filesystem>
 #include <set>
