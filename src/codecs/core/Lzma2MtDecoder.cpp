@@ -99,7 +99,7 @@ struct Block {
       const size_t size = dec.WindowPos() - start;
       if (ring) {
         if (produced + size > outCapacity) {
-          status = Reserve(std::min<uint64_t>(outSize, std::max<uint64_t>(produced + size, 2 * uint64_t(outCapacity))));
+          status = Grow(produced + size);
           if (status != kStatusOk) return;
         }
         std::memcpy(out + produced, dec.Window() + start, size);
@@ -118,11 +118,17 @@ struct Block {
         return;
       }
       if (!ring && produced == outCapacity) {
-        status = Reserve(std::min<uint64_t>(outSize, 2 * uint64_t(outCapacity)));
+        status = Grow(produced + 1);
         if (status != kStatusOk) return;
         dec.UseFlatWindow(out, outCapacity);
       }
     }
+  }
+
+  // Makes `out` hold at least `needed` bytes: at least doubled, so that a
+  // block grows in few steps, and never past the headers' claim.
+  Status Grow(uint64_t needed) {
+    return Reserve(std::min<uint64_t>(outSize, std::max<uint64_t>(needed, 2 * uint64_t(outCapacity))));
   }
 
   // Makes `out` hold at least `size` bytes, keeping what was decoded.
