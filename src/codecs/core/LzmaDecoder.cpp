@@ -60,6 +60,11 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CopyShort keeps the by
 // Next state after a literal, by current state.
 constexpr uint8_t kLiteralNextState[kNumStates] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 4, 5};
 
+// `ifSet` where `mask` is ~0, `ifClear` where it is 0, without a branch.
+SELVANE_INLINE uint32_t Select(uint32_t mask, uint32_t ifClear, uint32_t ifSet) {
+  return ifClear ^ ((ifClear ^ ifSet) & mask);
+}
+
 // Range decoder whose fields the compiler keeps in registers once inlined;
 // the caller guarantees enough input for the symbol being decoded.
 struct RangeDecoder {
@@ -94,8 +99,8 @@ struct RangeDecoder {
   // Branch-free bit for bit trees; returns 0 or ~0. Moving the probability
   // 1/32 of the way towards 2048 (bit 0) or 31 (bit 1) with an arithmetic
   // shift equals the usual p + ((2048 - p) >> 5) and p - (p >> 5).
-  SELVANE_INLINE uint32_t BitMask(uint16_t *prob) {
-    const uint32_t p = *prob;
+  SELVANE_INLINE uint32_t BitMask(uint16_t *prob) { return BitMaskOf(prob, *prob); }
+  SELVANE_INLINE uint32_t BitMaskOf(uint16_t *prob, uint32_t p) {
     const uint32_t bound = (range >> kNumBitModelTotalBits) * p;
     const uint32_t mask = 0u - uint32_t(code >= bound);
     range = (mask != 0) ? range - bound : bound;
@@ -105,10 +110,22 @@ struct RangeDecoder {
     Normalize();
     return mask;
   }
+  // Both children's probabilities are read before the bit is known: the next
+  // bit's multiplication then waits for a select instead of a load whose
+  // address depends on the bit, which is most of a literal's time.
   template <unsigned kBits>
   SELVANE_INLINE uint32_t Tree(uint16_t *probs) {
-    uint32_t sym = 1;
-    for (unsigned i = 0; i < kBits; i++) sym = (sym << 1) - BitMask(probs + sym);
+    uint32_t sym = 1, p = probs[1];
+    for (unsigned i = 0; i < kBits; i++) {
+      uint32_t p0 = 0, p1 = 0;
+      if (i + 1 < kBits) {
+        p0 = probs[2 * sym];
+        p1 = probs[2 * sym + 1];
+      }
+      const uint32_t mask = BitMaskOf(probs + sym, p);
+      sym = (sym << 1) - mask;
+      p = Select(mask, p0, p1);
+    }
     return sym - (1u << kBits);
   }
   SELVANE_INLINE uint32_t ReverseTree(uint16_t *probs, unsigned bits) {
@@ -412,7 +429,7 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
       // Eight bits always: counted loops unroll and end without a mispredicted branch.
       uint32_t sym = 1;
       if (state < kNumLitStates) {
-        for (int i = 0; i < 8; i++) sym = (sym << 1) - rc.BitMask(prob + sym);
+        sym = rc.Tree<8>(prob);
       } else {
         const size_t back = size_t(rep0) + 1;
         uint32_t matchByte = dic[dicPos >= back ? dicPos - back : dicPos + dicBufSize - back];
