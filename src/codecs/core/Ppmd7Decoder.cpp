@@ -19,6 +19,7 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
     const uint32_t count = rc.GetThreshold(summFreq);
     uint32_t hiCnt = s->Freq;
     if (count < hiCnt) {
+      model.PrefetchSuccessor(s);
       rc.Decode(0, s->Freq);
       const uint8_t symbol = s->Symbol;
       model.UpdateFirst(s);
@@ -28,6 +29,7 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
     unsigned i = mc->NumStats - 1;
     do {
       if ((hiCnt += (++s)->Freq) > count) {
+        model.PrefetchSuccessor(s);
         rc.Decode(hiCnt - s->Freq, s->Freq);
         const uint8_t symbol = s->Symbol;
         model.UpdateOther(s);
@@ -47,6 +49,7 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
     uint16_t &prob = model.BinaryProbability();
     Ppmd7State *s = mc->OneState();
     if (rc.DecodeBit(prob) == 0) {
+      model.PrefetchSuccessor(s);
       Ppmd7Model::UpdateBinaryHit(prob);
       const uint8_t symbol = s->Symbol;
       model.UpdateBinary(s);

@@ -77,6 +77,10 @@ public:
   // --- Coding steps ---------------------------------------------------------
 
   Ppmd7Context *MinContext() const { return minContext_; }
+  // Asks for the context that follows `s` while the range decoder and the
+  // update still run: the next symbol starts by reading it, and it is rarely
+  // in the cache.
+  void PrefetchSuccessor(const Ppmd7State *s) const { __builtin_prefetch(mem_.Ptr<uint8_t>(s->Successor())); }
   Ppmd7State *Stats(const Ppmd7Context *c) const { return mem_.Ptr<Ppmd7State>(c->Stats); }
 
   // The probability (of kBinScale) that a binary context's symbol comes next,
