@@ -9,6 +9,7 @@
 #include "decode/FolderDecoder.h"
 #include "decode/FolderOutStream.h"
 #include "decode/LocalProgress.h"
+#include "decode/WriteBehindStream.h"
 
 namespace selvane::NArchive::N7z {
 
@@ -100,6 +101,10 @@ HRESULT ExtractItems(IInStream *archiveStream, const ArchiveDatabase &db, const 
   FolderDecoder decoder;
   const CMyComPtr<CFolderOutStream> folderOut =
       MakeObject<CFolderOutStream>(db, callback, testMode != 0, settings.checkCrc);
+  // With a second processor the items' files and checks take their time
+  // there, beside the decoding.
+  const CMyComPtr<WriteBehindStream> output = MakeObject<WriteBehindStream>(folderOut.get(), progress.get());
+  if (settings.numThreads > 1) output->Start();
   CMyComPtr<IArchiveExtractCallbackMessage> message;
   callback->QueryInterface(IArchiveExtractCallbackMessage::kIid, reinterpret_cast<void **>(message.ReceiveOut()));
 
@@ -122,14 +127,24 @@ HRESULT ExtractItems(IInStream *archiveStream, const ArchiveDatabase &db, const 
       request.folders = &db;
       request.folderIndex = run.folder;
       request.unpackSize = &run.unpackSize;
-      request.outStream = folderOut.get();
-      request.progress = progress.get();
+      request.outStream = output.get();
+      request.progress = output.get();
       request.passwordProvider = provider.get();
       request.mtMode = true;
       try {
         for (int32_t attempt = kPasswordAttempts;; --attempt) {
           request.attempt = attempt;
           result = decoder.Decode(request, passwordState, settings, dataAfterEnd);
+          const HRESULT written = output->Drain();
+          if (written == kOutputCut) {
+            // Every requested item was complete before the decoder learned
+            // it: what it found after them does not count, as it would not
+            // have been read.
+            result = kOk;
+            dataAfterEnd = false;
+          } else if (written != kOk) {
+            result = written;
+          }
           // Another password can only help while the items are untouched:
           // the folder output cannot restart an item it has begun.
           if (result != kFalse || attempt == 1 || dataAfterEnd || !passwordState.encrypted ||
@@ -139,6 +154,7 @@ HRESULT ExtractItems(IInStream *archiveStream, const ArchiveDatabase &db, const 
           static_cast<void>(callback->NotifyPasswordRetry());
         }
       } catch (...) {
+        static_cast<void>(output->Drain());
         RINOK(folderOut->FlushCorrupted(kOpDataError));
         return kFail;
       }

@@ -1,8 +1,8 @@
 // The output of a folder as the extraction sees it: cuts the folder's
 // unpacked bytes into its items in order, opens each item through the
 // extraction callback (skip mode for items that were not requested), checks
-// each item's CRC-32 and ends it with its operation result. Used by the
-// thread that runs the folder's output coder only.
+// each item's CRC-32 and ends it with its operation result. Used by one
+// thread at a time: while a folder is decoded, the write-behind stream's.
 #pragma once
 #include <cstdint>
 
