@@ -113,12 +113,13 @@ void WriteBehindStream::Run() {
     HRESULT result = kOk;
     if (queued_ != 0) {
       busy_ = true;
-      const uint8_t *data = Buffer(tail_);
-      const uint32_t size = sizes_[tail_];
+      // The oldest buffer stays the oldest while the caller hands over more.
+      const uint32_t oldest = Oldest();
+      const uint8_t *data = Buffer(oldest);
+      const uint32_t size = sizes_[oldest];
       mutex_.Unlock();
       if (call) result = Guarded([&] { return WriteFully(output_.get(), data, size); });
       mutex_.Lock();
-      tail_ = (tail_ + 1) % kBufferCount;
       --queued_;
     } else if (reportQueued_) {
       reportQueued_ = false;

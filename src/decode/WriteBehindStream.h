@@ -39,6 +39,8 @@ private:
   static constexpr uint32_t kBufferSize = 1u << 18;
 
   uint8_t *Buffer(uint32_t index) { return storage_.data() + size_t(index) * kBufferSize; }
+  // The oldest buffer handed over: the output thread's next. Under mutex_.
+  uint32_t Oldest() const { return (head_ + kBufferCount - queued_) % kBufferCount; }
   // Hands the buffer being filled to the output thread; with `waitForRoom`,
   // returns once a buffer is free for the next bytes.
   HRESULT HandOver(bool waitForRoom);
@@ -53,9 +55,8 @@ private:
   platform::Mutex mutex_;
   platform::ConditionVariable changed_;
   uint32_t sizes_[kBufferCount] = {};
-  uint32_t head_ = 0;   // the buffer being filled
-  uint32_t tail_ = 0;   // the next buffer for the output
-  uint32_t queued_ = 0;  // buffers handed over and not yet written
+  uint32_t head_ = 0;    // the buffer being filled
+  uint32_t queued_ = 0;  // buffers handed over and not yet written, the oldest first
   bool busy_ = false;    // the output thread is in a call to the output
   bool reportQueued_ = false;
   bool hasIn_ = false, hasOut_ = false;

@@ -71,10 +71,10 @@ struct Pipeline {
   CMyComPtr<WatchedOutput> output;
   CMyComPtr<WatchedProgress> progress;
   CMyComPtr<WriteBehindStream> stream;
-  Pipeline(bool start, size_t limit = SIZE_MAX, HRESULT limitCode = kFail, size_t failAt = SIZE_MAX,
-        HRESULT failCode = kAbort)
+  // The progress fails with kAbort from report number `failAt` on.
+  Pipeline(bool start, size_t limit = SIZE_MAX, HRESULT limitCode = kFail, size_t failAt = SIZE_MAX)
       : output(MakeObject<WatchedOutput>(watch, limit, limitCode)),
-        progress(MakeObject<WatchedProgress>(watch, failAt, failCode)),
+        progress(MakeObject<WatchedProgress>(watch, failAt, kAbort)),
         stream(MakeObject<WriteBehindStream>(output.get(), progress.get())) {
     if (start) stream->Start();
   }
