@@ -66,17 +66,19 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
     if (!model.EscapeToSuffix(numMasked)) return kPpmd7EndMark;
     mc = model.MinContext();
 
-    // Collect the states not ruled out yet; there are exactly this many.
-    const unsigned num = mc->NumStats - numMasked;
+    // Collect the states not ruled out yet. The loop runs over all of the
+    // context's states rather than stopping at the last one kept: its exit
+    // then waits on a counter, not on the loads of the symbols and the mask.
     uint32_t hiCnt = 0;
     Ppmd7State *s = model.Stats(mc);
+    Ppmd7State *const end = s + mc->NumStats;
     unsigned i = 0;
     do {
       const unsigned keep = charMask[s->Symbol];
       hiCnt += s->Freq & keep;
-      ps[i] = s++;
+      ps[i] = s;
       i += keep & 1;
-    } while (i != num);
+    } while (++s != end);
 
     uint32_t freqSum;
     Ppmd7See *see = model.MakeEscapeFreq(numMasked, &freqSum);
