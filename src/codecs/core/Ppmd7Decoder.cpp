@@ -61,34 +61,25 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
   }
 
   for (;;) {
-    Ppmd7State *ps[256];
     const unsigned numMasked = model.MinContext()->NumStats;
     if (!model.EscapeToSuffix(numMasked)) return kPpmd7EndMark;
     mc = model.MinContext();
 
-    // Collect the states not ruled out yet. The loop runs over all of the
-    // context's states rather than stopping at the last one kept: its exit
-    // then waits on a counter, not on the loads of the symbols and the mask.
+    // The frequencies of the states not ruled out yet. A plain sum over the
+    // whole context: no loop exit or store waits on the symbols' loads, and
+    // the lines it reads are in the cache for the second pass below.
+    Ppmd7State *const first = model.Stats(mc);
+    Ppmd7State *const end = first + mc->NumStats;
     uint32_t hiCnt = 0;
-    Ppmd7State *s = model.Stats(mc);
-    Ppmd7State *const end = s + mc->NumStats;
-    unsigned i = 0;
-    do {
-      const unsigned keep = charMask[s->Symbol];
-      hiCnt += s->Freq & keep;
-      ps[i] = s;
-      i += keep & 1;
-    } while (++s != end);
+    for (const Ppmd7State *s = first; s != end; s++) hiCnt += s->Freq & charMask[s->Symbol];
 
     uint32_t freqSum;
     Ppmd7See *see = model.MakeEscapeFreq(numMasked, &freqSum);
     freqSum += hiCnt;
     const uint32_t count = rc.GetThreshold(freqSum);
     if (count < hiCnt) {
-      Ppmd7State **pps = ps;
-      for (hiCnt = 0; (hiCnt += (*pps)->Freq) <= count; pps++) {
-      }
-      s = *pps;
+      Ppmd7State *s = first;
+      for (hiCnt = s->Freq & charMask[s->Symbol]; hiCnt <= count; hiCnt += s->Freq & charMask[s->Symbol]) s++;
       rc.Decode(hiCnt - s->Freq, s->Freq);
       Ppmd7Model::UpdateSee(see);
       const uint8_t symbol = s->Symbol;
@@ -98,9 +89,7 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
     if (count >= freqSum) return kPpmd7DataError;
     rc.Decode(hiCnt, freqSum - hiCnt);
     see->Summ = static_cast<uint16_t>(see->Summ + freqSum);
-    do {
-      charMask[ps[--i]->Symbol] = 0;
-    } while (i != 0);
+    for (const Ppmd7State *s = first; s != end; s++) charMask[s->Symbol] = 0;
   }
 }
 
