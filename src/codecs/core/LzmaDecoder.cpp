@@ -224,6 +224,13 @@ SELVANE_INLINE void CopyShort(uint8_t *d, const uint8_t *s, size_t len) {
   std::memcpy(d, &to, 8);
 }
 
+// Asks for the line holding the byte `back` bytes behind dicPos, if the
+// window reaches that far.
+SELVANE_INLINE void PrefetchBehind(const uint8_t *dic, size_t dicBufSize, size_t dicPos, size_t back) {
+  if (back > dicBufSize) return;
+  __builtin_prefetch(dic + (dicPos >= back ? dicPos - back : dicPos + dicBufSize - back));
+}
+
 // Copies `len` bytes from `distance + 1` back; the source may wrap around the
 // window, the destination never does (the caller bounds it by the limit).
 SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, uint32_t distance,
@@ -460,6 +467,10 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
           distance += rc.ReverseTree(probs + kSpecPos + distance - slot - 1, numDirectBits);
         } else {
           distance += rc.Direct(numDirectBits - kNumAlignBits) << kNumAlignBits;
+          // A distant source is rarely in the cache, and the align bits move
+          // it by at most 15 bytes: its lines load while they decode.
+          PrefetchBehind(dic, dicBufSize, dicPos, size_t(distance) + 16);
+          PrefetchBehind(dic, dicBufSize, dicPos, size_t(distance) + 1);
           distance += rc.ReverseTree(probs + kAlign, kNumAlignBits);
           if (distance == 0xFFFFFFFFu) {
             remainLen_ = kEndMarkRemain;
