@@ -19,12 +19,6 @@ namespace {
 // An archive that keeps unpacking into another lone .tar stops here.
 constexpr unsigned kMaxNestedTars = 32;
 
-UString UpperText(const UString &text) {
-  UString upper = text;
-  for (char16_t &c : upper) c = platform::UpperChar(c);
-  return upper;
-}
-
 bool HasTarExtension(const UString &name, bool ignoreCase) {
   const size_t dot = name.rfind(u'.');
   if (dot == UString::npos) return false;
@@ -52,7 +46,10 @@ HRESULT ApplyDuplicateRootRule(const OpenedArchive &arc, uint32_t numItems, cons
                                UString &outputFolder) {
   size_t slash = archivePath.size();
   while (slash > 0 && !IsPathSeparator(archivePath[slash - 1])) --slash;
-  if (UpperText(archivePath.substr(0, slash)) == UpperText(outputFolder)) return kOk;
+  // The same answer as comparing both upper-cased, without upper-casing
+  // (which loads user32 at its first use) when the two are equal or differ
+  // in length, as they do in most runs.
+  if (platform::EqualNoCase(archivePath.substr(0, slash), outputFolder)) return kOk;
   const UString &name = arc.defaultItemName;
   if (numItems == 0 || !platform::EqualNoCase(LastComponent(outputFolder), name)) return kOk;
   for (uint32_t i = 0; i < numItems; ++i) {

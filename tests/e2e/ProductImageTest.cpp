@@ -1,7 +1,8 @@
 // What the shipped 32-bit program is as a file: at most 512 KiB once
 // stripped, and no DLL beyond those every supported Windows has, so that a
-// self-extractor is one small file that runs anywhere; and no builds of the
-// program hold the 7z signature in a row.
+// self-extractor is one small file that runs anywhere; of those, only kernel32
+// and the C runtime load with it, since the shell's libraries cost every start
+// their set-up; and no builds of the program hold the 7z signature in a row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,9 +23,9 @@ namespace {
 
 constexpr uintmax_t kStrippedSizeLimit = 512 * 1024;
 
-// DLLs that ship with Windows itself (lower case).
-const std::set<std::string> kSystemDlls = {"kernel32.dll", "user32.dll", "advapi32.dll", "shell32.dll",
-                                           "shlwapi.dll",  "ole32.dll",  "oleaut32.dll", "msvcrt.dll"};
+// The DLLs that load with the program (lower case); the others it uses are
+// bound when an installer action first needs them.
+const std::set<std::string> kLoadTimeDlls = {"kernel32.dll", "msvcrt.dll"};
 
 std::string Lower(std::string text) {
   for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -56,12 +57,12 @@ TEST(ProductImageE2E, StrippedProgramIsAtMost512KiB) {
   EXPECT_LE(fs::file_size(stripped), kStrippedSizeLimit);
 }
 
-TEST(ProductImageE2E, ProgramImportsOnlySystemDlls) {
+TEST(ProductImageE2E, ProgramImportsOnlyKernel32AndTheCRuntime) {
   ASSERT_TRUE(fs::exists(Win32Exe())) << Win32Exe() << " is not built (preset win32)";
   const std::vector<std::string> dlls = ImportedDlls(Win32Exe());
   // Every Windows program imports kernel32: without it the table was not read.
   EXPECT_NE(std::find(dlls.begin(), dlls.end(), "kernel32.dll"), dlls.end());
-  for (const std::string &dll : dlls) EXPECT_EQ(kSystemDlls.count(dll), 1u) << dll << " is not part of Windows";
+  for (const std::string &dll : dlls) EXPECT_EQ(kLoadTimeDlls.count(dll), 1u) << dll << " loads with the program";
 }
 
 // Every build searches its own file for the 7z signature: a copy of the six

@@ -26,13 +26,15 @@ bool InstallerActions::CreateShellLink(const UString &linkPath, const UString &t
 }
 
 void InstallerActions::CreateShortcuts() {
+  // The folders are looked up only for a configuration with shortcuts: the
+  // shell library behind them is loaded at its first use.
+  const ShortcutEntries *entries = config_.GetShortcutEntries();
+  if (!entries || entries->empty()) return;
   const UString desktop = system_.GetSpecialFolder(platform::kFolderCommonDesktop);
   const UString programs = system_.GetSpecialFolder(platform::kFolderCommonPrograms);
   UString quickLaunch = system_.GetSpecialFolder(platform::kFolderAppData);
   if (!quickLaunch.empty()) quickLaunch += u"\\Microsoft\\Internet Explorer\\Quick Launch";
 
-  const ShortcutEntries *entries = config_.GetShortcutEntries();
-  if (!entries) return;
   const UString &target = config_.GetTargetFolder();
   for (const auto &entry : *entries) {
     const UString *position = entry->Find(u"ShortcutPos");

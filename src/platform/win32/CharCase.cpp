@@ -3,11 +3,15 @@
 
 #include <windows.h>
 
+#include "platform/win32/SystemLibrary.h"
+
 namespace selvane::platform {
 
 char16_t UpperChar(char16_t c) {
+  static const auto charUpper = SystemFunction<decltype(&CharUpperW)>(L"user32.dll", "CharUpperW");
+  if (!charUpper) return c;
   // CharUpperW takes a single character in the low word of the pointer argument.
-  return static_cast<char16_t>(reinterpret_cast<uintptr_t>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(c)))));
+  return static_cast<char16_t>(reinterpret_cast<uintptr_t>(charUpper(reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(c)))));
 }
 
 } // namespace selvane::platform

@@ -3,7 +3,6 @@
 #include "platform/FileHelpers.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cstdio>
 
@@ -11,7 +10,16 @@
 
 namespace selvane::platform {
 
-bool PathExists(const UString &path) { return PathFileExistsW(WidePtr(path)) != 0; }
+// What the shell's PathFileExistsW does, without importing shlwapi: the
+// diagnostic log asks at every start, and shlwapi brings user32 and its
+// set-up along (see platform/win32/SystemLibrary.h). No dialog for a drive
+// without a disk: the answer is just "no".
+bool PathExists(const UString &path) {
+  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS);
+  const DWORD attributes = GetFileAttributesW(WidePtr(path));
+  SetErrorMode(errorMode);
+  return attributes != INVALID_FILE_ATTRIBUTES;
+}
 
 bool RemoveFile(const UString &path) { return DeleteFileW(WidePtr(path)) != 0; }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace selvane::platform {
@@ -27,7 +28,9 @@ bool StartProcess(const UString &commandLine, bool wait, int32_t timeLimitMs) {
 }
 
 intptr_t ShellOpen(const UString &target) {
-  return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, L"open", WidePtr(target), nullptr, nullptr, SW_SHOWNORMAL));
+  static const auto shellExecute = SystemFunction<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+  if (!shellExecute) return 0;
+  return reinterpret_cast<intptr_t>(shellExecute(nullptr, L"open", WidePtr(target), nullptr, nullptr, SW_SHOWNORMAL));
 }
 
 UString GetWindowsFolder() {
@@ -39,8 +42,11 @@ UString GetWindowsFolder() {
 
 std::vector<UString> GetProcessArguments(int, char **) {
   std::vector<UString> args;
+  static const auto commandLineToArgv =
+      SystemFunction<decltype(&CommandLineToArgvW)>(L"shell32.dll", "CommandLineToArgvW");
+  if (!commandLineToArgv) return args;
   int count = 0;
-  LPWSTR *words = CommandLineToArgvW(GetCommandLineW(), &count);
+  LPWSTR *words = commandLineToArgv(GetCommandLineW(), &count);
   if (!words) return args;
   for (int i = 0; i < count; ++i) args.push_back(FromWide(words[i]));
   LocalFree(words);

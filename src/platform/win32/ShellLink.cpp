@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace selvane::platform {
@@ -19,11 +20,16 @@ bool CreateShellLink(const UString &linkPath, const UString &targetPath,
                      const std::optional<UString> &description, const std::optional<UString> &iconPath,
                      int showCommand, uint32_t hotKey, const std::optional<UString> &workingFolder,
                      const std::optional<UString> &arguments) {
-  if (FAILED(CoInitialize(nullptr))) return false;
+  static const auto coInitialize = SystemFunction<decltype(&CoInitialize)>(L"ole32.dll", "CoInitialize");
+  static const auto coCreateInstance =
+      SystemFunction<decltype(&CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+  static const auto coUninitialize = SystemFunction<decltype(&CoUninitialize)>(L"ole32.dll", "CoUninitialize");
+  if (!coInitialize || !coCreateInstance || !coUninitialize) return false;
+  if (FAILED(coInitialize(nullptr))) return false;
   IShellLinkW *link = nullptr;
-  if (FAILED(CoCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, kIidShellLinkW,
+  if (FAILED(coCreateInstance(kClsidShellLink, nullptr, CLSCTX_INPROC_SERVER, kIidShellLinkW,
                               reinterpret_cast<void **>(&link)))) {
-    CoUninitialize();
+    coUninitialize();
     return false;
   }
   link->SetPath(WidePtr(targetPath));
@@ -41,7 +47,7 @@ bool CreateShellLink(const UString &linkPath, const UString &targetPath,
     saved = true;
   }
   link->Release();
-  CoUninitialize();
+  coUninitialize();
   return saved;
 }
 

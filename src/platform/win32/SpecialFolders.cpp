@@ -5,13 +5,16 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/win32/SystemLibrary.h"
 #include "platform/win32/WideText.h"
 
 namespace selvane::platform {
 
 UString GetSpecialFolder(int folderId) {
+  static const auto specialFolderPath =
+      SystemFunction<decltype(&SHGetSpecialFolderPathW)>(L"shell32.dll", "SHGetSpecialFolderPathW");
   wchar_t buf[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, buf, folderId, FALSE)) return UString();
+  if (!specialFolderPath || !specialFolderPath(nullptr, buf, folderId, FALSE)) return UString();
   return FromWide(buf);
 }
 
