@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "codecs/core/ByteOrder.h"
+#include "codecs/core/Prefetch.h"
 
 #define SELVANE_INLINE inline __attribute__((always_inline))
 
@@ -228,7 +229,7 @@ SELVANE_INLINE void CopyShort(uint8_t *d, const uint8_t *s, size_t len) {
 // window reaches that far.
 SELVANE_INLINE void PrefetchBehind(const uint8_t *dic, size_t dicBufSize, size_t dicPos, size_t back) {
   if (back > dicBufSize) return;
-  __builtin_prefetch(dic + (dicPos >= back ? dicPos - back : dicPos + dicBufSize - back));
+  Prefetch(dic + (dicPos >= back ? dicPos - back : dicPos + dicBufSize - back));
 }
 
 // Copies `len` bytes from `distance + 1` back; the source may wrap around the

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "codecs/core/CoreTypes.h"
+#include "codecs/core/Prefetch.h"
 #include "codecs/core/Ppmd7SubAllocator.h"
 
 namespace selvane::core {
@@ -80,7 +81,7 @@ public:
   // Asks for the context that follows `s` while the range decoder and the
   // update still run: the next symbol starts by reading it, and it is rarely
   // in the cache.
-  void PrefetchSuccessor(const Ppmd7State *s) const { __builtin_prefetch(mem_.Ptr<uint8_t>(s->Successor())); }
+  void PrefetchSuccessor(const Ppmd7State *s) const { Prefetch(mem_.Ptr<uint8_t>(s->Successor())); }
   Ppmd7State *Stats(const Ppmd7Context *c) const { return mem_.Ptr<Ppmd7State>(c->Stats); }
 
   // The probability (of kBinScale) that a binary context's symbol comes next,

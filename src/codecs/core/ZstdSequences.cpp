@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "codecs/core/ByteOrder.h"
+#include "codecs/core/Prefetch.h"
 
 namespace selvane::core {
 
@@ -266,7 +267,7 @@ Status ZstdSequences::Execute(ZstdBitReader bits, uint32_t count, const ZstdLite
       c.offset = rep0;
     }
     plannedPos += c.literalLength;
-    __builtin_prefetch(reinterpret_cast<const void *>(plannedPos - c.offset));
+    Prefetch(reinterpret_cast<const void *>(plannedPos - c.offset));
     plannedPos += c.matchLength;
     if (++decoded == count) continue;
     if (extra > 31) bits.Refill();
