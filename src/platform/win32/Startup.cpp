@@ -1,6 +1,6 @@
 #include "platform/Startup.h"
 
-#include "platform/win32/WideText.h"
+#include "platform/win32/SystemLibrary.h"
 
 namespace selvane::platform {
 
@@ -29,14 +29,9 @@ void HardenDllSearch() {
       if (fn && fn(0x0C00)) return;
     }
   }
-  wchar_t folder[262];
-  const UINT n = GetSystemDirectoryW(folder, 262);
-  if (n == 0 || n > 260) return;
-  UString base(reinterpret_cast<const char16_t *>(folder), n);
-  if (base.back() != u'\\') base.push_back(u'\\');
   static const char16_t *const kPreloaded[] = {u"UXTHEME", u"USERENV", u"SETUPAPI", u"APPHELP", u"PROPSYS",
                                                u"DWMAPI",  u"CRYPTBASE", u"OLEACC", u"CLBCATQ"};
-  for (const char16_t *name : kPreloaded) LoadLibraryExW(WidePtr(base + name + u".dll"), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  for (const char16_t *name : kPreloaded) LoadSystemLibrary(UString(name) + u".dll");
 }
 
 void UseOemCodePageForFileApis() { SetFileApisToOEM(); }

@@ -1,19 +1,21 @@
 #include "platform/win32/SystemLibrary.h"
 
-#include <cwchar>
+#include "platform/win32/WideText.h"
 
 namespace selvane::platform {
 
+HMODULE LoadSystemLibrary(const UString &fileName) {
+  wchar_t folder[262];
+  const UINT n = GetSystemDirectoryW(folder, 262);
+  if (n == 0 || n > 260) return nullptr;
+  UString path(reinterpret_cast<const char16_t *>(folder), n);
+  if (path.back() != u'\\') path.push_back(u'\\');
+  return LoadLibraryExW(WidePtr(path + fileName), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 FARPROC SystemLibraryFunction(const wchar_t *library, const char *name) {
-  wchar_t path[MAX_PATH + 1];
-  const UINT n = GetSystemDirectoryW(path, MAX_PATH + 1);
-  const size_t length = std::wcslen(library);
-  if (n == 0 || n + 1 + length > MAX_PATH) return nullptr;
-  wchar_t *end = path + n;
-  if (end[-1] != L'\\') *end++ = L'\\';
-  std::wmemcpy(end, library, length + 1);
   // Each binding loads once: the callers keep what this returns.
-  const HMODULE module = LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const HMODULE module = LoadSystemLibrary(FromWide(library));
   return module ? GetProcAddress(module, name) : nullptr;
 }
 

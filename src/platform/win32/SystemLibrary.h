@@ -6,11 +6,17 @@
 #pragma once
 #include <windows.h>
 
+#include "base/Text.h"
+
 namespace selvane::platform {
 
-// The address of `name` in `library` ("shell32.dll"), loaded by its full path
-// in the system folder so that no folder beside the program can supply it;
-// null when either is missing.
+// Loads `fileName` ("shell32.dll") by its full path in the system folder; the
+// libraries it needs come from that folder too. Null when either fails.
+HMODULE LoadSystemLibrary(const UString &fileName);
+
+// The address of `name` in the system library `library` ("shell32.dll"),
+// loaded as above so that no folder beside the program can supply it; null
+// when either is missing.
 FARPROC SystemLibraryFunction(const wchar_t *library, const char *name);
 
 // The same with the function's type:
