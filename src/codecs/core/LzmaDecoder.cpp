@@ -117,6 +117,9 @@ struct RangeDecoder {
   template <unsigned kBits>
   SELVANE_INLINE uint32_t Tree(uint16_t *probs) {
     uint32_t sym = 1, p = probs[1];
+    // Unrolled, which -O2 does not do by itself: the 32-bit build otherwise
+    // keeps the counter on the stack and spills more of the decoder's state.
+#pragma GCC unroll 8
     for (unsigned i = 0; i < kBits; i++) {
       uint32_t p0 = 0, p1 = 0;
       if (i + 1 < kBits) {
@@ -455,9 +458,42 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
       continue;
     }
 
-    uint32_t len;
-    if (!rc.Bit(probs + kIsRep + state)) {
-      len = rc.Length(probs + kLenCoder, posState);
+    // One length decoder for both kinds of match keeps a single unrolled copy.
+    const bool isRep = rc.Bit(probs + kIsRep + state);
+    if (isRep) {
+      if (processedPos == 0 && checkDicSize == 0) {
+        result = kStatusDataError;
+        break;
+      }
+      if (!rc.Bit(probs + kIsRepG0 + state)) {
+        if (!rc.Bit(probs + kIsRep0Long + (state << 4) + posState)) {
+          const size_t back = size_t(rep0) + 1;
+          dic[dicPos] = dic[dicPos >= back ? dicPos - back : dicPos + dicBufSize - back];
+          dicPos++;
+          processedPos++;
+          state = state < kNumLitStates ? 9 : 11;
+          continue;
+        }
+      } else {
+        uint32_t distance;
+        if (!rc.Bit(probs + kIsRepG1 + state)) {
+          distance = rep1;
+        } else {
+          if (!rc.Bit(probs + kIsRepG2 + state)) {
+            distance = rep2;
+          } else {
+            distance = rep3;
+            rep3 = rep2;
+          }
+          rep2 = rep1;
+        }
+        rep1 = rep0;
+        rep0 = distance;
+      }
+      state = state < kNumLitStates ? 8 : 11;
+    }
+    uint32_t len = rc.Length(probs + (isRep ? kRepLenCoder : kLenCoder), posState);
+    if (!isRep) {
       const uint32_t lenState = len < 3 ? len : 3;
       const uint32_t slot = rc.Tree<6>(probs + kPosSlot + (lenState << 6));
       uint32_t distance = slot;
@@ -488,38 +524,6 @@ Status LzmaDecoder::DecodeReal(size_t limit, const uint8_t *&bufRef, const uint8
       rep1 = rep0;
       rep0 = distance;
       state = state < kNumLitStates ? 7 : 10;
-    } else {
-      if (processedPos == 0 && checkDicSize == 0) {
-        result = kStatusDataError;
-        break;
-      }
-      if (!rc.Bit(probs + kIsRepG0 + state)) {
-        if (!rc.Bit(probs + kIsRep0Long + (state << 4) + posState)) {
-          const size_t back = size_t(rep0) + 1;
-          dic[dicPos] = dic[dicPos >= back ? dicPos - back : dicPos + dicBufSize - back];
-          dicPos++;
-          processedPos++;
-          state = state < kNumLitStates ? 9 : 11;
-          continue;
-        }
-      } else {
-        uint32_t distance;
-        if (!rc.Bit(probs + kIsRepG1 + state)) {
-          distance = rep1;
-        } else {
-          if (!rc.Bit(probs + kIsRepG2 + state)) {
-            distance = rep2;
-          } else {
-            distance = rep3;
-            rep3 = rep2;
-          }
-          rep2 = rep1;
-        }
-        rep1 = rep0;
-        rep0 = distance;
-      }
-      len = rc.Length(probs + kRepLenCoder, posState);
-      state = state < kNumLitStates ? 8 : 11;
     }
 
     len += kMatchMinLen;

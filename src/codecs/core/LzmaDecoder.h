@@ -94,7 +94,8 @@ private:
   Status AllocateWindow(uint32_t dictSize, uint64_t outputCap);
   void FreeWindow();
   Status DecodeReal(size_t limit, const uint8_t *&buf, const uint8_t *bufLimit);
-  SymbolKind MeasureSymbol(const uint8_t *buf, size_t size) const;
+  // Runs only at the end of an input piece: built for size.
+  [[gnu::cold]] SymbolKind MeasureSymbol(const uint8_t *buf, size_t size) const;
   void CopyPending(size_t limit);
   void NoteProgress();
 
