@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "codecs/core/ByteOrder.h"
 #include "codecs/core/Prefetch.h"
@@ -66,6 +67,33 @@ SELVANE_INLINE uint32_t Select(uint32_t mask, uint32_t ifClear, uint32_t ifSet) 
   return ifClear ^ ((ifClear ^ ifSet) & mask);
 }
 
+// The two children of a bit-tree node, read before the node's bit is known
+// and picked once it is (mask ~0: the second).
+struct ChildProbs {
+  uint32_t first = 0, second = 0;
+  SELVANE_INLINE void Load(const uint16_t *children) {
+    first = children[0];
+    second = children[1];
+  }
+  SELVANE_INLINE uint32_t Pick(uint32_t mask) const { return Select(mask, first, second); }
+};
+
+// The same in one register, for 32-bit builds: with two, the compiler ran out
+// of registers and kept the range decoder's `code` on the stack, which put a
+// store and a load on every bit's dependency chain. The first child sits in
+// the low half, the xor of both in the high half. On x86-64 the extra
+// zero-extension on the chain costs about 2%, so it keeps two registers.
+struct PackedChildProbs {
+  uint32_t packed = 0;
+  SELVANE_INLINE void Load(const uint16_t *children) {
+    std::memcpy(&packed, children, 4);
+    packed ^= packed << 16;
+  }
+  SELVANE_INLINE uint32_t Pick(uint32_t mask) const { return (packed ^ ((packed >> 16) & mask)) & 0xFFFFu; }
+};
+
+using TreeChildProbs = std::conditional_t<(sizeof(void *) < 8), PackedChildProbs, ChildProbs>;
+
 // Range decoder whose fields the compiler keeps in registers once inlined;
 // the caller guarantees enough input for the symbol being decoded.
 struct RangeDecoder {
@@ -121,14 +149,11 @@ struct RangeDecoder {
     // keeps the counter on the stack and spills more of the decoder's state.
 #pragma GCC unroll 8
     for (unsigned i = 0; i < kBits; i++) {
-      uint32_t p0 = 0, p1 = 0;
-      if (i + 1 < kBits) {
-        p0 = probs[2 * sym];
-        p1 = probs[2 * sym + 1];
-      }
+      TreeChildProbs children;
+      if (i + 1 < kBits) children.Load(probs + 2 * sym);
       const uint32_t mask = BitMaskOf(probs + sym, p);
       sym = (sym << 1) - mask;
-      p = Select(mask, p0, p1);
+      p = children.Pick(mask);
     }
     return sym - (1u << kBits);
   }
