@@ -271,8 +271,14 @@ SELVANE_INLINE void CopyMatch(uint8_t *dic, size_t dicBufSize, size_t dicPos, ui
     const uint8_t *s = dic + src;
     if (back >= 8) {
       // After a wrap the source can lie fewer than 8 bytes ahead of the
-      // destination; memmove copies such a piece as the byte loop would.
-      for (; len >= 8; len -= 8, d += 8, s += 8) std::memmove(d, s, 8);
+      // destination: each piece is loaded whole before it is stored, as
+      // memmove would copy it. Spelled out because a 32-bit build calls
+      // memmove for every 8 bytes instead of inlining it.
+      for (; len >= 8; len -= 8, d += 8, s += 8) {
+        uint64_t piece;
+        std::memcpy(&piece, s, 8);
+        std::memcpy(d, &piece, 8);
+      }
       if (len != 0) CopyShort(d, s, len);
       return;
     }
