@@ -47,15 +47,12 @@ HRESULT CDecoder::CodeBlock(uint32_t size, uint32_t *produced) {
   }
   if (outSizeDefined_) size = static_cast<uint32_t>(std::min<uint64_t>(size, outSize_ - processed_));
 
-  uint8_t *const out = outBuf_.Buffer();
+  // The whole block in one call: the symbol loop runs inside the codec core,
+  // without a call and a check of the input per symbol here. A symbol decoded
+  // after the input ran out came from filler bytes and is dropped.
   int symbol = 0;
-  uint32_t n = 0;
-  for (; n < size; ++n) {
-    symbol = core::Ppmd7DecodeSymbol(model_, rangeDecoder_);
-    // A symbol decoded after the input ran out came from filler bytes.
-    if (input_.Extra() || symbol < 0) break;
-    out[n] = static_cast<uint8_t>(symbol);
-  }
+  const auto n = static_cast<uint32_t>(
+      core::Ppmd7DecodeBlock(model_, rangeDecoder_, outBuf_.Buffer(), size, input_.ExtraFlag(), &symbol));
   *produced = n;
   processed_ += n;
 

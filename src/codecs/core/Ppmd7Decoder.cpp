@@ -95,8 +95,6 @@ inline int DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) {
 
 } // namespace
 
-int Ppmd7DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc) { return DecodeSymbol(model, rc); }
-
 size_t Ppmd7DecodeBlock(Ppmd7Model &model, Ppmd7RangeDecoder &rc, uint8_t *out, size_t size,
                         const bool &inputExhausted, int *endSymbol) {
   *endSymbol = 0;

@@ -13,15 +13,13 @@ namespace selvane::core {
 constexpr int kPpmd7EndMark = -1;
 constexpr int kPpmd7DataError = -2;
 
-// Decodes one symbol: a byte, kPpmd7EndMark (an escape from the root), or
-// kPpmd7DataError when the code lies outside every interval. After a negative
-// result the stream is over; the model must be re-initialised before reuse.
-int Ppmd7DecodeSymbol(Ppmd7Model &model, Ppmd7RangeDecoder &rc);
-
 // Decodes up to `size` bytes into `out` and returns how many it produced.
-// Stops early at a negative symbol, which goes to *endSymbol (0 otherwise),
-// or once `inputExhausted` became true: the symbol that found the input
-// exhausted is dropped, since it was decoded from filler bytes.
+// Stops early at a negative symbol, which goes to *endSymbol (0 otherwise):
+// kPpmd7EndMark (an escape from the root) or kPpmd7DataError (the code lies
+// outside every interval); after one the stream is over, and the model must
+// be re-initialised before reuse. Stops too once `inputExhausted` became
+// true: the symbol that found the input exhausted is dropped, since it was
+// decoded from filler bytes.
 size_t Ppmd7DecodeBlock(Ppmd7Model &model, Ppmd7RangeDecoder &rc, uint8_t *out, size_t size,
                         const bool &inputExhausted, int *endSymbol);
 
