@@ -79,10 +79,12 @@ struct ChildProbs {
 };
 
 // The same in one register, for 32-bit builds: with two, the compiler ran out
-// of registers and kept the range decoder's `code` on the stack, which put a
-// store and a load on every bit's dependency chain. The first child sits in
-// the low half, the xor of both in the high half. On x86-64 the extra
-// zero-extension on the chain costs about 2%, so it keeps two registers.
+// of registers, spilled both children and kept the range decoder's `code` on
+// the stack, a store and a load on every bit's dependency chain. With one it
+// spills half as much and keeps `code` in a register for part of a literal.
+// The first child sits in the low half, the xor of both in the high half. On
+// x86-64 the extra zero-extension on the chain costs about 2%, so it keeps
+// two registers.
 struct PackedChildProbs {
   uint32_t packed = 0;
   SELVANE_INLINE void Load(const uint16_t *children) {
