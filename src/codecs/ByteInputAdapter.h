@@ -20,10 +20,9 @@ public:
     return ReadFromNewBlock();
   }
 
-  // Set once a byte past the available input was asked for.
-  bool Extra() const { return extra_; }
-  // The same flag, for a decoder that watches it while it runs.
-  const bool &ExtraFlag() const { return extra_; }
+  // Set once a byte past the available input was asked for; a reference, so
+  // that a decoder can watch it while it runs.
+  const bool &Extra() const { return extra_; }
   HRESULT LastResult() const { return result_; }
   // Bytes handed to the decoder so far.
   uint64_t Processed() const { return processed_ + static_cast<uint64_t>(cur_ - buffer_.Buffer()); }

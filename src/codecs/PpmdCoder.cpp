@@ -52,7 +52,7 @@ HRESULT CDecoder::CodeBlock(uint32_t size, uint32_t *produced) {
   // after the input ran out came from filler bytes and is dropped.
   int symbol = 0;
   const auto n = static_cast<uint32_t>(
-      core::Ppmd7DecodeBlock(model_, rangeDecoder_, outBuf_.Buffer(), size, input_.ExtraFlag(), &symbol));
+      core::Ppmd7DecodeBlock(model_, rangeDecoder_, outBuf_.Buffer(), size, input_.Extra(), &symbol));
   *produced = n;
   processed_ += n;
 
